@@ -32,7 +32,9 @@ EVENT_HEADER_ROW = 41
 LAYOUTS = [1, 2, 4, 6, 8]           # trace blocks per sheet, sheets 1..5 of Temp1.xlsx
 SHEET_NAMES = ["1 per page", "2 per page", "4 per page", "6 per page", "8 per page"]
 
-COLUMN_WIDTHS = {"A": 17, "B": 5, "C": 12, "D": 12, "E": 12, "F": 12, "G": 12, "H": 12}
+# Widths in characters of the workbook's default font (Arial 10, seven pixels a character): the
+# eight columns hold the 642-pixel trace picture.
+COLUMN_WIDTHS = {"A": 16, "B": 5, "C": 11, "D": 11, "E": 11, "F": 11, "G": 11, "H": 11}
 ROW_HEIGHT = 12.75                   # points, every row not named below
 ROW_HEIGHTS = {1: 24, EVENT_HEADER_ROW: 25.5}
 PICTURE_FIRST_ROW, PICTURE_ROWS, PICTURE_ROW_HEIGHT = 22, 14, 18.75   # 14 x 18.75 pt = 350 px
@@ -236,6 +238,14 @@ def summary_sheet(ws):
     ws.page_setup.fitToHeight = 1
 
 
+def new_workbook():
+    """A workbook whose default font is Arial 10, so that column widths measure the same in
+    every spreadsheet program (Arial or its metric twin Liberation Sans)."""
+    wb = Workbook()
+    wb._fonts[0] = Font(name=FONT, size=10)
+    return wb
+
+
 def save_reproducibly(wb, path):
     """Saves the workbook with fixed document dates and zip time stamps, so that the same
     description always gives the same bytes."""
@@ -320,13 +330,13 @@ def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "Excel")
     os.makedirs(out, exist_ok=True)
 
-    wb = Workbook()
+    wb = new_workbook()
     wb.remove(wb.active)
     for n, name in zip(LAYOUTS, SHEET_NAMES):
         trace_sheet(wb.create_sheet(name), n)
     save_reproducibly(wb, os.path.join(out, "Temp1.xlsx"))
 
-    wb = Workbook()
+    wb = new_workbook()
     ws = wb.active
     ws.title = "Summary"
     summary_sheet(ws)
