@@ -237,6 +237,8 @@ ReportResult writeXlsxReport(const ReportRequest& request, const ReportProgress&
     if (perPage == 0)
         return failure({}, "there is no page layout " + std::to_string(request.waveList) +
                                " (the layouts are 0 to 4: 1, 2, 4, 6, 8 traces per page)");
+    if (request.targetPath.empty())
+        return failure({}, "no file was chosen for the workbook");
     const std::filesystem::path folder(request.excelFolder);
     const std::string templatePath = (folder / templateFileName(request.kind)).string();
     const std::string mapPath = (folder / mapFileName(request.kind, request.language)).string();

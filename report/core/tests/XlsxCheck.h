@@ -19,6 +19,7 @@ struct WorkbookDump {
     std::vector<std::string> sheets;  // names in workbook order
     std::map<std::pair<int, std::string>, std::string> cells;
     std::vector<Picture> pictures;
+    std::map<int, std::string> printAreas;
     std::map<std::string, std::string> entries;  // name -> sha256 of the content
     std::vector<std::string> problems;
 

@@ -391,13 +391,14 @@ TEST(XlsxReportWorkbook, FailuresLeaveTheTargetAsItWas)
          "IDS_INSTALL_EXCEL", {"Temp1.xlsx", "not a zip package"}},
         {"layout code out of range", {}, "IDS_INSTALL_EXCEL", {"layout 7"}, 7},
         {"target folder missing", {}, "IDS_INSTALL_EXCEL", {"nowhere/report.xlsx", "No such file"}, 1, "nowhere/report.xlsx"},
+        {"no target chosen", {}, "IDS_INSTALL_EXCEL", {"no file"}, 1, ""},
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;
         const std::string folder = templateFolder(scratch);
         if (c.breakIt)
             c.breakIt(folder);
-        const std::string target = scratch.file(c.target);
+        const std::string target = c.target.empty() ? std::string() : scratch.file(c.target);
         writeFile(scratch.file("report.xlsx"), "the report of yesterday");
         const ReportResult result = writeXlsxReport(request(folder, target, c.waveList, 5));
         EXPECT_FALSE(result.ok) << c.what;

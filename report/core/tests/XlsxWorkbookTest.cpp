@@ -177,6 +177,62 @@ TEST(XlsxWorkbookEdit, TextsReadBackInBothStorages)
     }
 }
 
+// Names that belong to a sheet (its print area) follow it: they go with a deleted sheet, move
+// with the sheets' positions and are copied for a sheet's copy, pointing at the copy.
+TEST(XlsxWorkbookEdit, PrintAreasFollowTheirSheets)
+{
+    SKIP_WITHOUT_CHECKER();
+    const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string sheetXml = "<worksheet " + ns + "><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData></worksheet>";
+    XlsxPackage package;
+    package.write("[Content_Types].xml",
+                  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                  "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                  "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                  "<Override PartName=\"/xl/worksheets/a.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                  "<Override PartName=\"/xl/worksheets/b.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                  "<Override PartName=\"/xl/worksheets/c.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+                  "</Types>");
+    package.write("_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                 "<Relationship Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"/xl/workbook.xml\"/></Relationships>");
+    package.write("xl/_rels/workbook.xml.rels",
+                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                  "<Relationship Id=\"rId1\" Type=\"" + rel + "worksheet\" Target=\"worksheets/a.xml\"/>"
+                  "<Relationship Id=\"rId2\" Type=\"" + rel + "worksheet\" Target=\"/xl/worksheets/b.xml\"/>"
+                  "<Relationship Id=\"rId3\" Type=\"" + rel + "worksheet\" Target=\"./worksheets/../worksheets/c.xml\"/>"
+                  "</Relationships>");
+    package.write("xl/workbook.xml",
+                  "<workbook " + ns + "><bookViews><workbookView activeTab=\"2\"/></bookViews><sheets>"
+                  "<sheet name=\"Alpha\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Beta\" sheetId=\"2\" r:id=\"rId2\"/>"
+                  "<sheet name=\"Gamma\" sheetId=\"3\" r:id=\"rId3\"/></sheets><definedNames>"
+                  "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Alpha!$A$1:$B$2</definedName>"
+                  "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"1\">Beta!$A$1:$H$60</definedName>"
+                  "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"2\">'Gamma'!$A$1:$C$3</definedName>"
+                  "</definedNames></workbook>");
+    for (const char* part : {"xl/worksheets/a.xml", "xl/worksheets/b.xml", "xl/worksheets/c.xml"})
+        package.write(part, sheetXml);
+    std::string bytes, error;
+    ASSERT_TRUE(package.toBytes(bytes, error)) << error;
+
+    XlsxWorkbook book;
+    ASSERT_TRUE(book.openBytes(bytes)) << book.lastError();
+    ASSERT_TRUE(book.deleteSheet(0));
+    ASSERT_EQ(book.copySheet(0, 1), 2);  // Beta's copy after Gamma
+    ASSERT_EQ(book.copySheet(1, 0), 1);  // Gamma's copy after Beta
+    ScratchFolder scratch;
+    ASSERT_TRUE(book.save(scratch.file("areas.xlsx"))) << book.lastError();
+    const WorkbookDump dump = dumpWorkbook(scratch.file("areas.xlsx"));
+    ASSERT_TRUE(dump.read) << dump.output;
+    EXPECT_TRUE(dump.problems.empty()) << dump.output;
+    EXPECT_EQ(dump.sheets, (std::vector<std::string>{"Beta", "Gamma (2)", "Gamma", "Beta (2)"}));
+    EXPECT_EQ(dump.printAreas, (std::map<int, std::string>{{0, "Beta!$A$1:$H$60"}, {1, "'Gamma (2)'!$A$1:$C$3"},
+                                                           {2, "'Gamma'!$A$1:$C$3"}, {3, "'Beta (2)'!$A$1:$H$60"}}));
+    EXPECT_FALSE(book.package().contains("xl/worksheets/a.xml"));
+}
+
 // A save that cannot complete leaves the old file as it was and no temporary file behind.
 TEST(XlsxWorkbookSave, FailedSaveLeavesTheOldFile)
 {

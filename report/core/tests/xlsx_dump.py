@@ -4,6 +4,7 @@ fields separated by tabs (tab, line feed, carriage return and backslash escaped 
   SHEET    index name                     sheets as openpyxl opens them
   CELL     sheet cell text                every cell with a value
   PICTURE  sheet cell part bytes          every picture, with the cell of its top-left corner
+  AREA     sheet formula                  the print area of a sheet that has one, as written
   ENTRY    name sha256                    every package entry
   PROBLEM  text                           anything that breaks the package: a relationship to a
                                           missing part, a part without content type, an XML part
@@ -103,6 +104,10 @@ def main(path):
     sheet_parts = []
     for sheet in book.find(NS_MAIN + "sheets"):
         sheet_parts.append(rels.get((workbook, sheet.get(NS_R + "id")), (None, None))[1])
+    names = book.find(NS_MAIN + "definedNames")
+    for name in names if names is not None else []:
+        if name.get("name") == "_xlnm.Print_Area" and name.get("localSheetId") is not None:
+            out("AREA", name.get("localSheetId"), name.text)
     for index, part in enumerate(sheet_parts):
         if part is None:
             out("PROBLEM", "sheet %d has no part" % (index + 1))
