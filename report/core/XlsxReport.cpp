@@ -3,6 +3,7 @@
 #include "CellMap.h"
 #include "EventTableFormat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <ctime>
@@ -332,6 +333,18 @@ ReportResult writeXlsxReport(const ReportRequest& request, const ReportProgress&
             if (progress)
                 progress(i, count);
         }
+    }
+
+    // A last page with fewer traces than the layout holds prints only its filled blocks (and the
+    // event rows of its last trace that go on below its block).
+    if (request.kind == ReportKind::Trace && count % perPage != 0) {
+        const int filled = count % perPage;
+        const int lastEventRow = kEventHeaderRow + kBlockRows * (filled - 1) +
+                                 static_cast<int>(request.traces.back().events.size());
+        const int lastColumn = book.lastColumn(pages - 1);
+        if (lastColumn > 0 &&
+            !book.setPrintArea(pages - 1, 1, 1, std::max(kBlockRows * filled, lastEventRow), lastColumn))
+            return failure(templatePath, book.lastError());
     }
 
     if (!book.save(target))

@@ -3,7 +3,7 @@
 // The report as an xlsx workbook, without widgets: the shipped template workbook of the report
 // kind keeps the sheet of the chosen layout, copied once per page, and each trace's texts, event
 // table and picture go to the cells its cell map names, 60 rows further down for every trace
-// above it on the page. The caller prepares the texts and the PNG pictures; one call writes the
+// above it on the page. A last page with fewer traces prints only their blocks. The caller prepares the texts and the PNG pictures; one call writes the
 // workbook or says why it could not, leaving the target as it was.
 
 #include "TraceRecord.h"

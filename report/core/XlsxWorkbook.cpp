@@ -1140,6 +1140,64 @@ bool XlsxWorkbook::addPicture(int sheet, int row, int column, std::string_view p
     return true;
 }
 
+int XlsxWorkbook::lastColumn(int sheet)
+{
+    const std::string name = sheetPart(sheet);
+    Part* p = name.empty() ? nullptr : part(name);
+    if (!p)
+        return 0;
+    int last = 0;
+    for (pugi::xml_node r = childNamed(p->doc.document_element(), "sheetData").first_child(); r; r = r.next_sibling())
+        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+            int row = 0, col = 0;
+            if (isNamed(c, "c") && parseCellReference(c.attribute("r").value(), row, col))
+                last = std::max(last, col);
+        }
+    return last;
+}
+
+bool XlsxWorkbook::setPrintArea(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    pugi::xml_node sheetEl = sheetNode(sheet);
+    if (!sheetEl)
+        return fail("there is no sheet " + std::to_string(sheet + 1));
+    if (firstRow < 1 || firstColumn < 1 || lastRow < firstRow || lastColumn < firstColumn || lastRow > kMaxRow ||
+        lastColumn > kMaxColumn)
+        return fail("the print area names no cells");
+    std::string quotedName = "'";
+    for (const char* c = sheetEl.attribute("name").value(); *c; ++c)
+        quotedName += *c == '\'' ? std::string("''") : std::string(1, *c);
+    quotedName += "'!";
+    const auto absolute = [](int row, int column) { return "$" + columnName(column) + "$" + std::to_string(row); };
+    const std::string formula = quotedName + absolute(firstRow, firstColumn) + ":" + absolute(lastRow, lastColumn);
+
+    Part* wb = part(workbookPart_);
+    pugi::xml_node root = wb->doc.document_element();
+    pugi::xml_node names = childNamed(root, "definedNames");
+    if (!names) {
+        // Its place among the workbook's elements: after the sheets and the external references.
+        pugi::xml_node after = childNamed(root, "externalReferences");
+        if (!after)
+            after = childNamed(root, "functionGroups");
+        if (!after)
+            after = childNamed(root, "sheets");
+        names = root.insert_child_after((prefixOf(root) + "definedNames").c_str(), after);
+    }
+    pugi::xml_node name;
+    for (pugi::xml_node n = names.first_child(); n && !name; n = n.next_sibling())
+        if (isNamed(n, "definedName") && std::string_view(n.attribute("name").value()) == "_xlnm.Print_Area" &&
+            n.attribute("localSheetId") && n.attribute("localSheetId").as_int() == sheet)
+            name = n;
+    if (!name) {
+        name = appendSibling(names, "definedName");
+        name.append_attribute("name") = "_xlnm.Print_Area";
+        name.append_attribute("localSheetId") = sheet;
+    }
+    name.text().set(formula.c_str());
+    wb->dirty = true;
+    return true;
+}
+
 void XlsxWorkbook::finishForSave()
 {
     if (sharedCount_ >= 0 && !sharedStringsPart_.empty())

@@ -72,6 +72,11 @@ public:
     // corner, with a hairline border.
     bool addPicture(int sheet, int row, int column, std::string_view png);
 
+    // The highest column that holds a cell on the sheet (0 when none does).
+    int lastColumn(int sheet);
+    // Sets the range the sheet prints (its print area), replacing one it had.
+    bool setPrintArea(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn);
+
     // Writes the workbook to `path` atomically; on failure the file at `path` is as it was.
     bool save(const std::string& path);
     // The package as it would be saved.

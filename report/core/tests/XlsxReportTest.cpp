@@ -233,8 +233,9 @@ TEST(XlsxReportWorkbook, SevenTracesAtTwoPerPage)
     EXPECT_EQ(dump.pictureCells(2), (std::vector<std::string>{"A22", "A82"}));
     EXPECT_EQ(dump.pictureCells(3), (std::vector<std::string>{"A22"}));
     EXPECT_EQ(dump.pictures.size(), 7u);
-    // The fourth sheet holds trace 7 only.
+    // The fourth sheet holds trace 7 only, and prints only its block.
     EXPECT_EQ(dump.cell(3, "A64"), "");
+    EXPECT_EQ(dump.printAreas, (std::map<int, std::string>{{3, "'2 per page (4)'!$A$1:$H$60"}}));
 }
 
 // One trace per page: every trace has its own sheet with its own cells and picture.
