@@ -115,7 +115,9 @@ std::string cellText(const TraceCell& cell, const MapEntry& e, const ReportReque
     case CellForm::Labelled: return e.text + ":" + value;
     case CellForm::Framed: return "---" + e.text + "---";
     case CellForm::Value: return value;
-    case CellForm::WithUnit: return e.text + ":" + value + e.unit;
+    case CellForm::WithUnit:
+        return e.text + ":" + value +
+               (cell.value == &TraceTexts::distanceAB && !trace.distanceABUnit.empty() ? trace.distanceABUnit : e.unit);
     }
     return {};
 }

@@ -64,6 +64,9 @@ struct TraceTexts {
     std::string comment;
     // marker readouts: A and B distance and level, A-B distance, level difference and slope
     std::string aLocation, aLoss, bLocation, bLoss, distanceAB, lossAB, slopeAB;
+    // The unit of the A-B distance when it is not the map's "unit" of DistanceAB (the marker
+    // texts in miles or kilofeet); empty keeps the map's unit.
+    std::string distanceABUnit;
     std::vector<EventItem> events;
     std::string picturePng;  // the trace's picture as PNG bytes; empty for none
 };

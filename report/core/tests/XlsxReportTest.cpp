@@ -245,6 +245,7 @@ TEST(XlsxReportWorkbook, OneTracePerPageFillsEverySheet)
     ScratchFolder scratch;
     ReportRequest r = request(shippedExcelFolder(), scratch.file("one.xls"), 0, 3);
     r.traces[1].picturePng.clear();  // a trace without a picture keeps its cells
+    r.traces[2].distanceABUnit = "miles";
     const ReportResult result = writeXlsxReport(r);
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(result.savedPath, scratch.file("one.xlsx"));
@@ -253,6 +254,8 @@ TEST(XlsxReportWorkbook, OneTracePerPageFillsEverySheet)
     ASSERT_EQ(dump.sheets.size(), 3u);
     for (int sheet = 0; sheet < 3; ++sheet)
         EXPECT_EQ(dump.cell(sheet, "A4"), "Job ID:J" + std::to_string(sheet + 1));
+    EXPECT_EQ(dump.cell(1, "C38"), "Distance:0.500km");
+    EXPECT_EQ(dump.cell(2, "C38"), "Distance:0.500miles");
     EXPECT_EQ(dump.pictureCells(0), (std::vector<std::string>{"A22"}));
     EXPECT_TRUE(dump.pictureCells(1).empty());
     EXPECT_EQ(dump.pictureCells(2), (std::vector<std::string>{"A22"}));
