@@ -334,11 +334,14 @@ def main():
     wb.remove(wb.active)
     for n, name in zip(LAYOUTS, SHEET_NAMES):
         trace_sheet(wb.create_sheet(name), n)
+    wb.active = 0
+    wb.worksheets[0].sheet_view.tabSelected = True
     save_reproducibly(wb, os.path.join(out, "Temp1.xlsx"))
 
     wb = new_workbook()
     ws = wb.active
     ws.title = "Summary"
+    ws.sheet_view.tabSelected = True
     summary_sheet(ws)
     save_reproducibly(wb, os.path.join(out, "Temp2.xlsx"))
 

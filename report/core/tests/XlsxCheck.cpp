@@ -110,6 +110,8 @@ WorkbookDump dumpWorkbook(const std::string& path)
             dump.cells[{std::atoi(f[1].c_str()), f[2]}] = f[3];
         else if (f[0] == "PICTURE" && f.size() == 5)
             dump.pictures.push_back({std::atoi(f[1].c_str()), f[2], f[3], std::atol(f[4].c_str())});
+        else if (f[0] == "SELECTED" && f.size() == 2)
+            dump.selectedSheets.push_back(std::atoi(f[1].c_str()));
         else if (f[0] == "AREA" && f.size() == 3)
             dump.printAreas[std::atoi(f[1].c_str())] = f[2];
         else if (f[0] == "ENTRY" && f.size() == 3)

@@ -20,6 +20,7 @@ struct WorkbookDump {
     std::map<std::pair<int, std::string>, std::string> cells;
     std::vector<Picture> pictures;
     std::map<int, std::string> printAreas;
+    std::vector<int> selectedSheets;
     std::map<std::string, std::string> entries;  // name -> sha256 of the content
     std::vector<std::string> problems;
 

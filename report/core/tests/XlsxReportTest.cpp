@@ -252,6 +252,7 @@ TEST(XlsxReportWorkbook, OneTracePerPageFillsEverySheet)
     const WorkbookDump dump = dumpWorkbook(result.savedPath);
     EXPECT_TRUE(dump.problems.empty()) << dump.output;
     ASSERT_EQ(dump.sheets.size(), 3u);
+    EXPECT_EQ(dump.selectedSheets, std::vector<int>{0});  // copies of the selected sheet are not
     for (int sheet = 0; sheet < 3; ++sheet)
         EXPECT_EQ(dump.cell(sheet, "A4"), "Job ID:J" + std::to_string(sheet + 1));
     EXPECT_EQ(dump.cell(1, "C38"), "Distance:0.500km");
@@ -343,6 +344,7 @@ TEST(XlsxReportWorkbook, SummaryCells)
     EXPECT_EQ(dump.cell(0, "F3"), "线路名称 / Route / Rota");
     EXPECT_EQ(dump.cell(0, "F5"), "仪器型号 / Instrument / Instrumento");
     EXPECT_EQ(dump.cell(1, "A1"), "");
+    EXPECT_EQ(dump.selectedSheets, std::vector<int>{0});
     EXPECT_TRUE(dump.pictures.empty());
 }
 

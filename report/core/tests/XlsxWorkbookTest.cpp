@@ -106,6 +106,8 @@ TEST(XlsxWorkbookEdit, CopyAndDeleteKeepThePackageValid)
     ASSERT_TRUE(dump.read) << dump.output;
     EXPECT_TRUE(dump.problems.empty()) << dump.output;
     EXPECT_EQ(dump.sheets, (std::vector<std::string>{"2 per page", "2 per page (2)", "2 per page (3)"}));
+    // One selected tab: copies of a selected sheet would otherwise open grouped.
+    EXPECT_EQ(dump.selectedSheets, std::vector<int>{0});
     for (int sheet = 0; sheet < 3; ++sheet) {
         EXPECT_EQ(dump.cell(sheet, "A1"), "template title");
         EXPECT_EQ(dump.cell(sheet, "A4"), "sheet " + std::to_string(sheet + 1));

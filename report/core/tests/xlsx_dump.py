@@ -4,6 +4,7 @@ fields separated by tabs (tab, line feed, carriage return and backslash escaped 
   SHEET    index name                     sheets as openpyxl opens them
   CELL     sheet cell text                every cell with a value
   PICTURE  sheet cell part bytes          every picture, with the cell of its top-left corner
+  SELECTED sheet                         a sheet whose tab is selected (more than one groups them)
   AREA     sheet formula                  the print area of a sheet that has one, as written
   ENTRY    name sha256                    every package entry
   PROBLEM  text                           anything that breaks the package: a relationship to a
@@ -113,6 +114,8 @@ def main(path):
             out("PROBLEM", "sheet %d has no part" % (index + 1))
             continue
         ws = ET.fromstring(z.read(part))
+        if any(v.get("tabSelected") in ("1", "true") for v in ws.iter(NS_MAIN + "sheetView")):
+            out("SELECTED", index)
         drawing = ws.find(NS_MAIN + "drawing")
         if drawing is None:
             continue
