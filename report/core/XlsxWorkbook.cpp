@@ -17,7 +17,6 @@ const char* const kRootRelsPart = "_rels/.rels";
 
 const char* const kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const char* const kPackageRelNs = "http://schemas.openxmlformats.org/package/2006/relationships";
-const char* const kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
 const char* const kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char* const kDrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
 const char* const kDrawingMainNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
