@@ -9,7 +9,7 @@ PACKAGES=(
   # Qt 6 Widgets (with printing support) and SVG icons
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   # xlsx report export
-  libzip-dev libpugixml-dev
+  libzip-dev libpugixml-dev zlib1g-dev python3-openpyxl
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts for the three interface languages on screen and on paper

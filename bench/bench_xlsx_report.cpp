@@ -1,0 +1,97 @@
+// The xlsx report of 100 traces at four per page from the shipped templates: 25 sheets, every
+// trace's texts, event table and a 642 x 350 PNG picture, saved with the atomic replace (fsync
+// included). The traces are generated (64 k samples each) with their events; their pictures are
+// placeholders of the real size drawn before the timing starts.
+#include "XlsxReport.h"
+#include "TestPng.h"
+#include "TraceGenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kTraces = 100;
+constexpr int kSamples = 64 * 1024;
+
+std::vector<EventItem> eventsOf(const tracegen::Trace& trace)
+{
+    std::vector<EventItem> events;
+    float total = 0;
+    for (const tracegen::TrueEvent& t : trace.events) {
+        EventItem e;
+        e.sampleIndex = t.index;
+        e.eventType = t.reflective ? 1 : 0;
+        e.distance = static_cast<float>(t.index * trace.metresPerSample);
+        e.eventLoss = static_cast<float>(t.lossDb);
+        total += e.eventLoss;
+        e.totalLoss = total;
+        e.attenuation = static_cast<float>(trace.attenuationDbKm);
+        e.reflectance = static_cast<float>(t.reflectionDb);
+        e.codeLetter = t.isStart ? 'S' : t.isEnd ? 'E' : 'F';
+        events.push_back(e);
+    }
+    return events;
+}
+
+const xlsxreport::ReportRequest& benchRequest()
+{
+    static const xlsxreport::ReportRequest request = [] {
+        xlsxreport::ReportRequest r;
+        r.kind = xlsxreport::ReportKind::Trace;
+        r.waveList = 2;  // four per page
+        r.language = 1;
+        r.excelFolder = std::string(OTDR_SOURCE_DIR) + "/Excel";
+        r.heading = "OTDR Test Report";
+        r.printDate = "2026-12-12 10:00:00";
+        r.distanceUnit = "m";
+        r.eventTitles = {"Event No.", "Distance(km)", "Section(km)", "Loss (dB)", "Total Loss (dB)", "Slope (dB/km)", "Reflectance (dB)"};
+        for (int i = 0; i < kTraces; ++i) {
+            tracegen::TraceSpec spec;
+            spec.wavelengthNm = i % 2 ? 1550 : 1310;
+            spec.sampleCount = kSamples;
+            spec.fibreLengthM = 30000;
+            spec.seed = static_cast<unsigned>(i + 1);
+            for (int k = 1; k <= 8; ++k)
+                spec.events.push_back({k * 3000.0 + i, 0.1 + 0.02 * k, k % 3 == 0 ? 25.0 : 0.0});
+            const tracegen::Trace trace = tracegen::generate(spec);
+
+            xlsxreport::TraceTexts t;
+            t.jobId = "JOB-" + std::to_string(i + 1);
+            t.fileName = "fibre" + std::to_string(i + 1) + ".sor";
+            t.date = "2026-12-01 10:00:00";
+            t.wavelength = std::to_string(spec.wavelengthNm) + "nm";
+            t.comment = "Acceptance test of fibre " + std::to_string(i + 1);
+            t.events = eventsOf(trace);
+            t.picturePng = testpng::tracePicturePng(642, 350, static_cast<unsigned>(i + 1));
+            r.traces.push_back(std::move(t));
+        }
+        return r;
+    }();
+    return request;
+}
+
+void BM_XlsxReport100TracesFourPerPage(benchmark::State& state)
+{
+    xlsxreport::ReportRequest request = benchRequest();
+    request.targetPath = (std::filesystem::temp_directory_path() /
+                          ("bench_xlsx_" + std::to_string(::getpid()) + ".xlsx")).string();
+    for (auto _ : state) {
+        const xlsxreport::ReportResult result = xlsxreport::writeXlsxReport(request);
+        if (!result.ok) {
+            state.SkipWithError(result.message.c_str());
+            break;
+        }
+    }
+    std::error_code ec;
+    state.counters["workbook_KiB"] = static_cast<double>(std::filesystem::file_size(request.targetPath, ec)) / 1024.0;
+    state.counters["picture_KiB"] = static_cast<double>(request.traces[0].picturePng.size()) / 1024.0;
+    std::filesystem::remove(request.targetPath, ec);
+}
+BENCHMARK(BM_XlsxReport100TracesFourPerPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
