@@ -12,6 +12,8 @@ PACKAGES=(
   libzip-dev libpugixml-dev zlib1g-dev python3-openpyxl
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # otdrcli's tests read its CSV back with Python's csv module
+  python3
   # fonts for the three interface languages on screen and on paper
   fonts-liberation fonts-wqy-microhei
   # headless runs, screenshots and reading printouts back

@@ -1,156 +1,39 @@
-// otdrcli analyze FILE [--loss-threshold DB] [--reflection-threshold DB] [--backscatter DB]
-//                      [--index N]
-// Reads the file into a trace record as the Open command does, runs the automatic event search
+// otdrcli analyze FILE|FOLDER... [analysis options] [batch options]
+// Reads each file into a trace record as the Open command does, runs the automatic event search
 // with the analysis conditions for the trace's wavelength (the shipped defaults unless an option
-// gives a value) and prints the parameters used and the events found as one JSON object.
+// gives a value) and writes the parameters used and the events found.
+#include "AnalysisRun.h"
+#include "Batch.h"
+#include "CliArgs.h"
 #include "Command.h"
-#include "Json.h"
-#include "TraceInput.h"
 
-#include "ConfigStore.h"
-#include "Dravik.h"
-#include "Settings.h"
-#include "TraceAnalysis.h"
-#include "TraceFile.h"
+#include "TraceRecord.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <optional>
 #include <ostream>
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: otdrcli analyze FILE [--loss-threshold DB] [--reflection-threshold DB] "
-    "[--backscatter DB] [--index N]\n";
+constexpr const char* kHelp =
+    OTDRCLI_BATCH_INPUTS_HELP
+    "\n"
+    "options:\n" OTDRCLI_ANALYSIS_OPTIONS_HELP OTDRCLI_BATCH_OPTIONS_HELP;
 
-struct AnalyzeOptions {
-    std::string file;
-    std::optional<float> lossThreshold;
-    std::optional<float> reflectionThreshold;
-    std::optional<float> backscatter;
-    std::optional<float> refractiveIndex;
-};
+const std::vector<std::string> kCsvColumns = {"file", "wavelength_nm", "pulse_width_ns", "event", "index", "type",
+    "code", "distance_m", "loss_db", "reflectance_db", "attenuation_db_km", "total_loss_db", "error"};
 
-std::optional<float> parseNumber(const std::string& text)
+std::string codeText(const EventItem& e)
 {
-    if (text.empty())
-        return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v))
-        return std::nullopt;
-    return static_cast<float>(v);
+    return std::string(1, e.codeLetter != 0 ? e.codeLetter : ' ');
 }
 
-// Returns an error text, empty when the arguments were understood.
-std::string parseArguments(const std::vector<std::string>& args, AnalyzeOptions& o)
+std::string json(const BatchContext& context, const std::string& path, const AnalysisSetup& setup,
+                 const TraceRecord& record, const AutoSearchParameters& params)
 {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (arg.rfind("--", 0) != 0) {
-            if (!o.file.empty())
-                return "more than one file given";
-            o.file = arg;
-            continue;
-        }
-        std::string value;
-        if (const auto eq = arg.find('='); eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg.resize(eq);
-        } else {
-            if (i + 1 >= args.size())
-                return "option " + arg + " needs a value";
-            value = args[++i];
-        }
-        std::optional<float>* target = nullptr;
-        if (arg == "--loss-threshold")
-            target = &o.lossThreshold;
-        else if (arg == "--reflection-threshold")
-            target = &o.reflectionThreshold;
-        else if (arg == "--backscatter")
-            target = &o.backscatter;
-        else if (arg == "--index")
-            target = &o.refractiveIndex;
-        else
-            return "unknown option " + arg;
-        *target = parseNumber(value);
-        if (!*target)
-            return "option " + arg + " needs a number, not '" + value + "'";
-    }
-    if (o.file.empty())
-        return "no file given";
-    return {};
-}
-
-// The analysis conditions shipped with the program; the built-in values stand in when the
-// shipped configuration file is missing.
-AnalysisSettings shippedAnalysisSettings(std::string& source)
-{
-    const ConfigStore store(shippedConfigDir());
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(store.configFilePath(), ec)) {
-        AnalysisSettings s;
-        loadAnalysisSettings(store, s);
-        source = store.configFilePath();
-        return s;
-    }
-    AnalysisSettings s;
-    s.BendTH = 0;
-    s.ReflectTH = 0;
-    s.Termial = 0;
-    s.BackScatter = -79.44f;
-    s.BackScatter1550 = -79.0f;
-    s.BackScatter1625 = -79.0f;
-    s.Refraction = 1.4677f;
-    s.Refraction1550 = 1.4682f;
-    s.Refraction1625 = 1.4685f;
-    source = "built-in";
-    return s;
-}
-
-int runAnalyze(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
-{
-    AnalyzeOptions o;
-    if (const std::string problem = parseArguments(args, o); !problem.empty()) {
-        err << "otdrcli analyze: " << problem << '\n' << kUsage;
-        return kExitUsage;
-    }
-
-    auto table = std::make_unique<TraceTable>();
-    CEndDravik engine;
-    TraceRecord* const read = readCommandTrace(*table, engine, o.file, err);
-    if (!read)
-        return kExitFailure;
-    TraceRecord& record = *read;
-
-    std::string settingsSource;
-    AnalysisSettings settings = shippedAnalysisSettings(settingsSource);
-    if (o.lossThreshold)
-        settings.BendTH = *o.lossThreshold;
-    if (o.reflectionThreshold)
-        settings.ReflectTH = *o.reflectionThreshold;
-    AutoSearchParameters params = autoSearchParametersFor(record, settings);
-    if (o.backscatter)
-        params.backscatterDb = *o.backscatter;
-    // An index given here stands for the setting: one of 0 or below means the trace's own.
-    if (o.refractiveIndex)
-        params.refractiveIndex = *o.refractiveIndex > 0 ? *o.refractiveIndex : record.refractiveIndex;
-
-    if (!runAutoSearch(record, engine, params)) {
-        err << "otdrcli: " << o.file << ": the event analysis failed\n";
-        return kExitFailure;
-    }
-
-    JsonWriter j;
+    JsonWriter j = context.jsonWriter();
     j.beginObject();
-    j.field("file", o.file);
+    j.field("file", path);
     j.key("parameters").beginObject();
-    j.field("settings", settingsSource);
+    j.field("settings", setup.source);
     j.field("wavelength_nm", record.wavelengthNm);
     j.field("pulse_width_ns", record.pulseWidthNs);
     j.field("sample_count", record.sampleCount);
@@ -173,16 +56,77 @@ int runAnalyze(const std::vector<std::string>& args, std::ostream& out, std::ost
         j.field("reflectance_db", e.reflectance);
         j.field("attenuation_db_km", e.attenuation);
         j.field("total_loss_db", e.totalLoss);
-        j.field("code", std::string(1, e.codeLetter != 0 ? e.codeLetter : ' '));
+        j.field("code", codeText(e));
         j.endObject();
     }
     j.endArray();
     j.endObject();
-    out << j.str() << '\n';
-    return kExitOk;
+    return j.str();
+}
+
+std::string csv(const std::string& path, const TraceRecord& record)
+{
+    CsvWriter c;
+    int number = 0;
+    for (const EventItem& e : record.events) {
+        c.field(path).integer(record.wavelengthNm).integer(record.pulseWidthNs).integer(++number);
+        c.integer(e.sampleIndex).integer(e.eventType).field(codeText(e)).number(e.distance).number(e.eventLoss);
+        c.number(e.reflectance).number(e.attenuation).number(e.totalLoss).empty().endRow();
+    }
+    if (record.events.empty())
+        c.field(path).integer(record.wavelengthNm).integer(record.pulseWidthNs).empty(10).endRow();
+    return c.str();
+}
+
+// The event table of the program's event table view: reflectance only for reflective events.
+std::string table(const std::string& path, const TraceRecord& record)
+{
+    std::string text = "== " + path + "\n   " + std::to_string(record.wavelengthNm) + " nm, " +
+        std::to_string(record.pulseWidthNs) + " ns, " + std::to_string(record.events.size()) + " events\n";
+    TextTable t({{"No."}, {"Code", false}, {"Distance (km)"}, {"Loss (dB)"}, {"Refl. (dB)"}, {"Atten. (dB/km)"},
+                 {"Total (dB)"}});
+    int number = 0;
+    for (const EventItem& e : record.events)
+        t.addRow({std::to_string(++number), codeText(e), fixedText(e.distance / 1000.0, 4), fixedText(e.eventLoss, 3),
+                  e.eventType != 0 && e.reflectance != 0 ? fixedText(e.reflectance, 3) : "--",
+                  fixedText(e.attenuation, 3), fixedText(e.totalLoss, 3)});
+    return text + t.render("   ");
+}
+
+int runAnalyze(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    AnalysisOptions analysis;
+    BatchOptions batch;
+    CliArgs parser;
+    addAnalysisOptions(parser, analysis);
+    addBatchOptions(parser, batch);
+    std::string problem = parser.parse(args, batch.paths);
+    if (problem.empty() && batch.paths.empty())
+        problem = "no file given";
+    if (!problem.empty()) {
+        err << "otdrcli analyze: " << problem << "\nusage: " << cliUsage(*findCliCommand("analyze")) << '\n';
+        return kExitUsage;
+    }
+
+    const AnalysisSetup setup = prepareAnalysis(analysis);
+    const BatchCounts counts = runBatch(batch, kCsvColumns,
+        [&setup](const std::string& path, const BatchContext& context) -> FileEntry {
+            AutoSearchParameters params;
+            std::string reason;
+            const TraceRecord* record = readAndAnalyse(path, setup, params, reason);
+            if (!record)
+                return FileEntry::unreadable(reason);
+            switch (context.format) {
+            case OutputFormat::Csv: return {FileEntry::Status::Done, csv(path, *record)};
+            case OutputFormat::Table: return {FileEntry::Status::Done, table(path, *record)};
+            default: return {FileEntry::Status::Done, json(context, path, setup, *record, params)};
+            }
+        },
+        out, err);
+    return batchExitCode(counts);
 }
 
 } // namespace
 
-OTDRCLI_COMMAND({"analyze", "FILE [--loss-threshold DB] [--reflection-threshold DB] [--backscatter DB] [--index N]",
-                 "find the events of a SOR file with the automatic analysis and print them as JSON", &runAnalyze})
+OTDRCLI_COMMAND({"analyze", "FILE|FOLDER... [OPTIONS]",
+                 "find the events of SOR files with the automatic analysis and print them", kHelp, &runAnalyze})

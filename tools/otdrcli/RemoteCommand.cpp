@@ -231,7 +231,14 @@ int runRemote(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return kExitOk;
 }
 
+constexpr const char* kRemoteHelp =
+    "get prints the settings line of the group as one JSON object. set reads the group first,\n"
+    "replaces the given values and sends the whole settings line as the settings pages build it;\n"
+    "a value the pages cannot show is refused, and the instrument's date and time become the\n"
+    "computer's unless DateTime is given.\n";
+
 } // namespace
 
 OTDRCLI_COMMAND({"remote", "HOST:PORT get|set system|test [KEY=VALUE...]",
-                 "read or write the instrument's system or test settings over its TCP link", &runRemote});
+                 "read or write the instrument's system or test settings over its TCP link", kRemoteHelp,
+                 &runRemote});

@@ -26,4 +26,4 @@ int runResave(const std::vector<std::string>& args, std::ostream&, std::ostream&
 } // namespace
 
 OTDRCLI_COMMAND({"resave", "IN OUT", "read a SOR file and write it again unchanged (checksum recomputed)",
-    &runResave})
+    "OUT is replaced whole or not at all; it may be IN itself.\n", &runResave})

@@ -2,12 +2,24 @@
 
 #include <ostream>
 
+std::string readSorFile(const std::string& path, SORDATA& data)
+{
+    try {
+        CSorFile file;
+        if (file.readSorFile(path, data) == 1)
+            return {};
+        return file.lastError().empty() ? std::string("cannot be read") : file.lastError();
+    } catch (const std::exception& ex) {
+        return ex.what();
+    }
+}
+
 bool readSorForCli(const std::string& path, SORDATA& data, std::ostream& err)
 {
-    CSorFile file;
-    if (file.readSorFile(path, data) == 1)
+    const std::string problem = readSorFile(path, data);
+    if (problem.empty())
         return true;
-    err << "otdrcli: " << path << ": " << file.lastError() << '\n';
+    err << "otdrcli: " << path << ": " << problem << '\n';
     return false;
 }
 

@@ -98,7 +98,8 @@ TEST_F(OtdrcliAnalyze, BadArgumentsAndUnreadableFiles)
 {
     struct Case { std::vector<std::string> args; int exitCode; } cases[] = {
         {{}, 2},
-        {{"a.sor", "b.sor"}, 2},
+        {{"a.sor", "--jobs", "0"}, 2},
+        {{"a.sor", "--format", "xml"}, 2},
         {{"a.sor", "--loss-threshold"}, 2},
         {{"a.sor", "--loss-threshold", "much"}, 2},
         {{"a.sor", "--colour", "1"}, 2},

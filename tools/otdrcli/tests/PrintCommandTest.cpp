@@ -2,7 +2,7 @@
 // read back with pdftotext. Only built together with the program's printing library.
 #include <gtest/gtest.h>
 
-#ifdef OTDR_HAVE_PRINTCORE
+#ifdef OTDRCLI_HAVE_DRAWING
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,10 +2,23 @@
 // Writes the one-page printout of a trace (the program's File > Print, with the print settings,
 // display settings and language of the program's configuration) as a PDF file, without a display.
 // --analyze runs the automatic event search first, with the configured analysis conditions.
-// Built only together with the program's printing library.
-#ifdef OTDR_HAVE_PRINTCORE
-
+// A drawing command: its code is part of otdrcli-draw only (see Command.h).
 #include "Command.h"
+
+namespace {
+
+constexpr const char* kHelp =
+    "The printout is the program's File > Print, with the print settings, display settings and\n"
+    "language of its configuration; no display is needed.\n"
+    "\n"
+    "options:\n"
+    "  --pdf OUT                  the PDF file to write\n"
+    "  --analyze                  run the automatic event search first, with the configured conditions\n"
+    "  --language LANG            ch, en or pt (default: the configured language)\n";
+
+} // namespace
+
+#ifdef OTDRCLI_DRAWING
 #include "TraceInput.h"
 
 #include "ConfigStore.h"
@@ -137,8 +150,8 @@ int runPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 } // namespace
 
+#endif
+
 OTDRCLI_COMMAND({"print", "FILE --pdf OUT [--analyze] [--language ch|en|pt]",
                  "write the one-page printout of a SOR file (print settings of the configuration) as PDF",
-                 &runPrint})
-
-#endif
+                 kHelp, OTDRCLI_DRAWING_RUN(runPrint)})
