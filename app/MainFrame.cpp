@@ -584,7 +584,7 @@ void CMainFrame::saveCurrentTrace()
     const TraceRecord* record = table.currentRecord();
     if (!record)
         return;
-    const TraceSlot& slot = table.slots.at(static_cast<size_t>(table.currentTrace));
+    const TraceSlot& slot = table.traceSlots.at(static_cast<size_t>(table.currentTrace));
     const QString path = uiPrompts().saveFileName(this, fromStd(slot.filePath),
                                                   QStringLiteral("SOR (*.SOR *.sor)"), QStringLiteral("SOR"));
     if (path.isEmpty())

@@ -30,7 +30,7 @@ void CThumbnail::RebuildThumbnails()
 {
     TraceTable& table = traceTable();
     for (int i = 0; i < table.loadedCount && TraceTable::validSlot(i); ++i) {
-        if (!table.slots[static_cast<std::size_t>(i)].loaded)
+        if (!table.traceSlots[static_cast<std::size_t>(i)].loaded)
             continue;
         TraceRecord& r = table.record(i);
         const std::size_t n = std::min<std::size_t>(r.sampleCount, r.samples.size());

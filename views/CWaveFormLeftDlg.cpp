@@ -132,7 +132,7 @@ void CWaveFormLeftDlg::RefillTraceList()
     m_quiet = true;
     m_list->clear();
     for (int i = 0; i < table.loadedCount && TraceTable::validSlot(i); ++i) {
-        const TraceSlot& slot = table.slots[static_cast<std::size_t>(i)];
+        const TraceSlot& slot = table.traceSlots[static_cast<std::size_t>(i)];
         if (!slot.loaded)
             continue;
         auto* item = new QTreeWidgetItem(m_list);

@@ -504,7 +504,7 @@ void CWaveform::onTracesChanged()
     TraceTable& table = traceTable();
     std::vector<TraceRecord*> records;
     for (int i = 0; i < table.loadedCount && TraceTable::validSlot(i); ++i)
-        if (table.slots[static_cast<std::size_t>(i)].loaded)
+        if (table.traceSlots[static_cast<std::size_t>(i)].loaded)
             records.push_back(&table.record(i));
 
     std::vector<PlotCurve>& curves = m_plot->state().curves();

@@ -264,7 +264,7 @@ protected:
     TraceRecord& loadEvents(const std::vector<EventItem>& events)
     {
         TraceTable& t = traceTable();
-        t.slots[0].loaded = 1;
+        t.traceSlots[0].loaded = 1;
         t.loadedCount = 1;
         t.currentTrace = 0;
         TraceRecord& r = t.record(0);

@@ -161,8 +161,8 @@ protected:
         r.events = {event(0, 0, 1, 0, 0, 0, 45.1f, 'S'),
                     event(10000, 5000, 0, 0.321f, 0.321f, 0.62f, 0, 'F'),
                     event(19000, 9500, 1, 0.5f, 4.2f, 0.35f, 14.2f, 'E')};
-        m_table->slots[0].loaded = 1;
-        m_table->slots[0].fileName = "span-a.sor";
+        m_table->traceSlots[0].loaded = 1;
+        m_table->traceSlots[0].fileName = "span-a.sor";
         m_table->loadedCount = 1;
         m_table->currentTrace = 0;
     }

@@ -164,7 +164,7 @@ void CRemoteConnDlg::onConnect()
         m_socket->disconnect();
         status(tk::IDS_REMOTE_DISCONNECT);
         m_connect->setEnabled(true);
-        emit connectionChanged(false);
+        Q_EMIT connectionChanged(false);
         return;
     }
     const QString host = address();
@@ -182,7 +182,7 @@ void CRemoteConnDlg::onConnect()
         status(tk::IDS_REMOTE_CONNECT);
         writeConfig(cfg::kRemoteSetting, cfg::kIp, host.toStdString());
         writeConfig(cfg::kRemoteSetting, cfg::kPort, formatInt(static_cast<int>(portNumber)));
-        emit connectionChanged(true);
+        Q_EMIT connectionChanged(true);
     } else {
         m_socket->disconnect();
         status(tk::IDS_REMOTE_DISCONNECT);
@@ -198,7 +198,7 @@ void CRemoteConnDlg::onDisconnect()
     hide();
     status(tk::IDS_REMOTE_DISCONNECT);
     if (wasConnected)
-        emit connectionChanged(false);
+        Q_EMIT connectionChanged(false);
 }
 
 void CRemoteConnDlg::onSocketMessage(int message)
@@ -207,7 +207,7 @@ void CRemoteConnDlg::onSocketMessage(int message)
         onData();
     } else if (message == kMsgSocketClosed) {
         status(tk::IDS_REMOTE_DISCONNECT);
-        emit connectionChanged(false);
+        Q_EMIT connectionChanged(false);
     }
 }
 
@@ -220,7 +220,7 @@ void CRemoteConnDlg::onData()
     if (text.empty())
         return;
     for (const int group : applyReplies(text, instrumentSettings()))
-        emit settingsReceived(group);
+        Q_EMIT settingsReceived(group);
 }
 
 } // namespace remote

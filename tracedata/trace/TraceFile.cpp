@@ -216,7 +216,7 @@ TraceReadResult readTraceIntoSlot(TraceTable& table, CEndDravik& engine, const s
     TraceReadResult res;
     res.path = path;
     res.slot = slot;
-    if (!TraceTable::validSlot(slot) || table.slots[static_cast<std::size_t>(slot)].loaded != 0) {
+    if (!TraceTable::validSlot(slot) || table.traceSlots[static_cast<std::size_t>(slot)].loaded != 0) {
         res.status = TraceReadStatus::NoFreeSlot;
         return res;
     }
@@ -262,7 +262,7 @@ TraceReadResult readTraceIntoSlot(TraceTable& table, CEndDravik& engine, const s
         return res;
     }
 
-    TraceSlot& s = table.slots[static_cast<std::size_t>(slot)];
+    TraceSlot& s = table.traceSlots[static_cast<std::size_t>(slot)];
     s.loaded = 1;
     s.fileName = name;
     s.filePath = path;
@@ -379,7 +379,7 @@ int loadReportTrace(TraceTable& table, const std::string& folder, const std::str
             *result = res;
         return 1;
     }
-    TraceSlot& s = table.slots[static_cast<std::size_t>(slot)];
+    TraceSlot& s = table.traceSlots[static_cast<std::size_t>(slot)];
     s.loaded = 1;
     s.fileName = name;
     s.filePath = path;

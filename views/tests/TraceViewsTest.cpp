@@ -96,7 +96,7 @@ protected:
     void load(int slot, const std::string& name, std::uint32_t count, float level, bool noise = false)
     {
         TraceTable& t = traceTable();
-        TraceSlot& s = t.slots[static_cast<std::size_t>(slot)];
+        TraceSlot& s = t.traceSlots[static_cast<std::size_t>(slot)];
         fillRecord(*s.record, count, level, noise);
         s.loaded = 1;
         s.fileName = name;
@@ -260,7 +260,7 @@ TEST_F(TraceViewsTest, ClosingATraceRenumbersRowsAndSwatchesFollow)
         QTreeWidgetItem* item = list->topLevelItem(i);
         EXPECT_EQ(item->text(0), QString::number(i + 1));
         EXPECT_EQ(item->text(1), QString::fromLatin1(left[i]));
-        EXPECT_EQ(t.slots[static_cast<std::size_t>(i)].fileName, left[i]);
+        EXPECT_EQ(t.traceSlots[static_cast<std::size_t>(i)].fileName, left[i]);
         EXPECT_EQ(plot->state().curves()[static_cast<std::size_t>(i)].source, &t.record(i));
         const QImage swatch = item->icon(0).pixmap(16, 16).toImage();
         EXPECT_EQ(swatch.pixel(5, 5), rgbOf(displaySettings().storedTraceColour[static_cast<std::size_t>(i)]));

@@ -318,8 +318,8 @@ TEST(OpenTraces, FilesFillFreeSlotsUpToEightAndSkipLoadedOnes)
     auto t = makeTable();
     CEndDravik engine;
     for (int i = 0; i < 6; ++i) {
-        t->slots[static_cast<std::size_t>(i)].loaded = 1;
-        t->slots[static_cast<std::size_t>(i)].filePath = "/other/" + std::to_string(i);
+        t->traceSlots[static_cast<std::size_t>(i)].loaded = 1;
+        t->traceSlots[static_cast<std::size_t>(i)].filePath = "/other/" + std::to_string(i);
     }
     t->loadedCount = 6;
 
@@ -332,7 +332,7 @@ TEST(OpenTraces, FilesFillFreeSlotsUpToEightAndSkipLoadedOnes)
     EXPECT_TRUE(results[2].textKey.empty());
     EXPECT_EQ(t->loadedCount, 8);
     EXPECT_EQ(t->currentTrace, 7);
-    EXPECT_EQ(t->slots[6].fileName, "f0.sor");
+    EXPECT_EQ(t->traceSlots[6].fileName, "f0.sor");
     EXPECT_EQ(t->record(6).colour, t->traceColourFor(7));
     EXPECT_EQ(t->record(7).colour, t->traceColourFor(8));
     EXPECT_EQ(t->record(7).sampleCount, 2100u);
@@ -445,8 +445,8 @@ TEST(ReportTraces, FillLowestFreeSlotBeyondEightKeepingColourWindowAndCurrent)
     writeSor(dir, "r.sor", syntheticData(1500));
     auto t = makeTable();
     for (int i = 0; i < 20; ++i) {
-        t->slots[static_cast<std::size_t>(i)].loaded = 1;
-        t->slots[static_cast<std::size_t>(i)].filePath = "/x/" + std::to_string(i);
+        t->traceSlots[static_cast<std::size_t>(i)].loaded = 1;
+        t->traceSlots[static_cast<std::size_t>(i)].filePath = "/x/" + std::to_string(i);
     }
     t->loadedCount = 20;
     t->currentTrace = 3;
@@ -466,16 +466,16 @@ TEST(ReportTraces, FillLowestFreeSlotBeyondEightKeepingColourWindowAndCurrent)
     EXPECT_EQ(r.visibleEndSample, 900u);
     EXPECT_EQ(r.sampleCount, 1500u);
     EXPECT_GT(r.sampleSpacing, 0.0f);
-    EXPECT_EQ(t->slots[20].fileName, "r.sor");
+    EXPECT_EQ(t->traceSlots[20].fileName, "r.sor");
 
     EXPECT_EQ(loadReportTrace(*t, dir.str(), "r.sor"), 0);          // loaded already
     EXPECT_EQ(loadReportTrace(*t, dir.str(), "missing.sor", &res), 1);  // attempted, failed
     EXPECT_FALSE(res.loaded());
-    EXPECT_EQ(t->slots[21].loaded, 0);
+    EXPECT_EQ(t->traceSlots[21].loaded, 0);
     EXPECT_EQ(t->loadedCount, 21);
 
     for (int i = 21; i < TRACE_SLOT_COUNT; ++i)
-        t->slots[static_cast<std::size_t>(i)].loaded = 1;
+        t->traceSlots[static_cast<std::size_t>(i)].loaded = 1;
     EXPECT_EQ(loadReportTrace(*t, dir.str(), "other.sor"), 0);      // no slot left
 }
 
@@ -501,7 +501,7 @@ TEST(RealFiles, ReadIntoSlotsWithTheirEvents)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(results[i].loaded()) << results[i].textKey << " " << results[i].detail;
         const TraceRecord& r = t->record(static_cast<int>(i));
-        EXPECT_EQ(t->slots[i].fileName, c.name);
+        EXPECT_EQ(t->traceSlots[i].fileName, c.name);
         EXPECT_EQ(r.events.size(), c.events);
         EXPECT_EQ(r.result.count, static_cast<int>(c.events));
         EXPECT_EQ(r.wavelengthNm, c.wavelength);
