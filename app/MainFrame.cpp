@@ -5,11 +5,11 @@
 #include "CEventlist.h"
 #include "CMyPropertySheet.h"
 #include "CPrintView.h"
+#include "CRemoteLink.h"
 #include "ChildFrame.h"
 #include "ConfigStore.h"
 #include "FrameViews.h"
 #include "OtdrIds.h"
-#include "RemoteBridge.h"
 #include "ScreenSettingsSheet.h"
 #include "Settings.h"
 #include "Texts.h"
@@ -117,7 +117,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     createToolbar();
     createStatusBar();
     // The remote-connection dialog exists hidden from the start; its states go to pane 1.
-    m_remote = std::make_unique<CRemoteBridge>(this, [this](const QString& s) { m_statusMain->setText(s); });
+    m_remote = std::make_unique<remote::CRemoteLink>(this, [this](const QString& s) { m_statusMain->setText(s); });
     buildMenu();
     m_mdi->installEventFilter(this);
     setWindowTitle(QString());
@@ -392,8 +392,8 @@ void CMainFrame::runCommand(int id)
     case ids::kCmdReportWizard: reportWizard(); break;
     case ids::kCmdHelpContent: openHelp(); break;
     case ids::kCmdAbout: about(); break;
-    case ids::kCmdRemoteConnect: m_remote->remoteConnect(); break;
-    case ids::kCmdRemoteSetting: m_remote->remoteSetting(); break;
+    case ids::kCmdRemoteConnect: m_remote->onRemoteConnect(); break;
+    case ids::kCmdRemoteSetting: m_remote->onRemoteSetting(); break;
     default:
         // Print, print settings and analysis commands are done by their subsystems
         // through setCommandHandler.

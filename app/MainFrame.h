@@ -17,12 +17,14 @@
 #include <vector>
 
 class CChildFrame;
-class CRemoteBridge;
 class CViewRefresh;
 class QAction;
 class QLabel;
 class QMdiArea;
 class QToolBar;
+namespace remote {
+class CRemoteLink;
+}
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -126,7 +128,8 @@ private:
     QMap<int, std::function<void()>> m_handlers;
     std::vector<CViewRefresh*> m_languageListeners;
     CEndDravik m_engine;
-    std::unique_ptr<CRemoteBridge> m_remote;
+    // The remote-connection dialog (hidden from the start) and the remote-settings sheet.
+    std::unique_ptr<remote::CRemoteLink> m_remote;
 
     QString m_textOkOrCancel;
     QString m_textMaxCurve;
