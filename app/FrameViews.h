@@ -8,10 +8,12 @@
 
 #include <QWidget>
 
+class CTraceViewsHub;
+
 enum class FrameKind { Wave, Event, Thumbnail, Report, MainSetting };
 
-// Creates the view of a child frame.
-QWidget* createFrameView(FrameKind kind, QWidget* parent);
+// Creates the view of a child frame; the trace views talk to each other through hub.
+QWidget* createFrameView(FrameKind kind, CTraceViewsHub& hub, QWidget* parent);
 
 // The refresh interface of a view (nullptr when it has none).
 CViewRefresh* viewRefresh(QWidget* view);

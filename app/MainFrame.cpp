@@ -91,6 +91,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_mdi);
 
     createChildFrames();
+    // Traces closed, events edited or another trace chosen in the trace view: every view
+    // follows, and the frame learns when no trace is left.
+    for (auto announcement : {&CTraceViewsHub::tracesClosed, &CTraceViewsHub::eventsChanged,
+                              &CTraceViewsHub::currentTraceChanged}) {
+        connect(&m_hub, announcement, this, [this] {
+            refreshTraceViews();
+            if (traceTable().loadedCount == 0)
+                setHasTraces(false);
+        });
+    }
     // Analyse menu: the event table runs the automatic search, then the trace view shows the new
     // events and the table is refilled (in view order); the conditions sheet edits the analysis
     // settings.
@@ -123,7 +133,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QString());
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The views talk through the hub until they are gone, so they go before it.
+    for (CChildFrame* frame : m_frames)
+        delete frame;
+}
 
 void CMainFrame::finishStartup()
 {
@@ -150,7 +165,7 @@ void CMainFrame::createChildFrames()
     const FrameKind kinds[5] = {FrameKind::Wave, FrameKind::Event, FrameKind::Thumbnail, FrameKind::Report,
                                 FrameKind::MainSetting};
     for (int i = 0; i < 5; ++i) {
-        QWidget* view = createFrameView(kinds[i], nullptr);
+        QWidget* view = createFrameView(kinds[i], m_hub, nullptr);
         if (!view)
             continue; // a frame that cannot be made is left out
         auto* frame = new CChildFrame(view);

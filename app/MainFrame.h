@@ -5,6 +5,7 @@
 
 #include "Dravik.h"
 #include "ShellLogic.h"
+#include "TraceViewsHub.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -126,6 +127,8 @@ private:
     QMap<int, QAction*> m_menuActions;
     QMap<int, QAction*> m_toolActions;
     QMap<int, std::function<void()>> m_handlers;
+    // How the views of the child frames talk to each other; outlives them (see the destructor).
+    CTraceViewsHub m_hub;
     std::vector<CViewRefresh*> m_languageListeners;
     CEndDravik m_engine;
     // The remote-connection dialog (hidden from the start) and the remote-settings sheet.

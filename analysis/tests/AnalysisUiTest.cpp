@@ -8,6 +8,7 @@
 #include "Settings.h"
 #include "TraceFile.h"
 #include "TraceTable.h"
+#include "TraceViewsHub.h"
 #include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -284,9 +285,10 @@ protected:
 
 TEST_F(EventTableTest, FillSelectsRowZeroAndSelectionMovesTheMarker)
 {
-    CEventlist view;
+    CTraceViewsHub hub;
+    CEventlist view(hub);
     std::vector<int> moved;
-    view.setActiveMarkerMover([&](int i) { moved.push_back(i); });
+    QObject::connect(&hub, &CTraceViewsHub::moveActiveMarkerToEvent, [&](int i) { moved.push_back(i); });
     QTableWidget* list = view.table();
     EXPECT_EQ(otdrFindChild<QTableWidget>(&view, ids::kEventTableList), list);
     EXPECT_EQ(list->columnCount(), 7);
@@ -356,9 +358,10 @@ TEST_F(EventTableTest, AutoSearchOnARealFileFillsTheTable)
     const AnalysisSettings saved = analysisSettings();
     analysisSettings() = AnalysisSettings{};
 
-    CEventlist view;
+    CTraceViewsHub hub;
+    CEventlist view(hub);
     std::vector<int> moved;
-    view.setActiveMarkerMover([&](int i) { moved.push_back(i); });
+    QObject::connect(&hub, &CTraceViewsHub::moveActiveMarkerToEvent, [&](int i) { moved.push_back(i); });
     ASSERT_TRUE(view.autoSearch());
     EXPECT_FALSE(QApplication::overrideCursor());   // the busy cursor is gone again
     ASSERT_FALSE(record.events.empty());

@@ -3,6 +3,7 @@
 // buttons move the selection).
 #include "CEventlist.h"
 #include "COtdrTrace.h"
+#include "CWaveform.h"
 #include "ChildFrame.h"
 #include "ConfigStore.h"
 #include "MainFrame.h"
@@ -79,7 +80,8 @@ TEST(AnalysisInFrame, AutoSearchFillsTheTableAndRowsMoveTheActiveMarker)
         auto* events = qobject_cast<CEventlist*>(frame.eventFrame()->view());
         ASSERT_NE(events, nullptr);
         // The trace view's plot (absent while the trace window holds a stand-in view).
-        COtdrTrace* plot = wavePlot();
+        auto* wave = qobject_cast<CWaveform*>(frame.waveFrame()->view());
+        COtdrTrace* plot = wave ? wave->plot() : nullptr;
         TraceRecord& record = *traceTable().currentRecord();
         record.events.clear();
         events->fill();

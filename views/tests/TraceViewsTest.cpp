@@ -10,6 +10,7 @@
 #include "TraceAnalysis.h"
 #include "TraceFile.h"
 #include "TraceTable.h"
+#include "TraceViewsHub.h"
 #include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,8 @@ TEST_F(TraceViewsTest, ClosingATraceRenumbersRowsAndSwatchesFollow)
     const char* names[4] = {"a.sor", "b.sor", "c.sor", "d.sor"};
     for (int i = 0; i < 4; ++i)
         load(i, names[i], 2000 + 100 * static_cast<std::uint32_t>(i), 10.0f + static_cast<float>(i));
-    CWaveform view;
+    CTraceViewsHub hub;
+    CWaveform view(hub);
     view.resize(1000, 500);
     view.onTracesChanged();
     COtdrTrace* plot = view.plot();
@@ -319,11 +321,15 @@ TEST_F(TraceViewsTest, ThumbnailDrawsTheTraceAndTheWindowBox)
 {
     load(0, "t.sor", 10000, 15.0f);
     viewWindow().fullScaleDb = 30;
+    // The plot announces its changes as the trace view does.
+    CTraceViewsHub hub;
     COtdrTrace plot;
+    QObject::connect(&plot, &COtdrTrace::plotChanged, &hub,
+                     [&] { hub.announcePlotChanged(plot.state().currentCurve()->length); });
     plot.resize(600, 300);
     plot.AddCurve(traceTable().record(0), kBlue);
     ASSERT_TRUE(plot.SetWindow(5000, 10000, 0, 30, true));
-    CThumbnail thumb;
+    CThumbnail thumb(hub);
     thumb.resize(200, 120);
     thumb.RebuildThumbnails();
     EXPECT_EQ(traceTable().record(0).thumbnailPointCount, 400);
@@ -353,12 +359,21 @@ TEST_F(TraceViewsTest, EventsAreSteppedAddedAndDeletedThroughTheEngine)
     ASSERT_TRUE(runAutoSearch(rec, engine, autoSearchParametersFor(rec, analysisSettings())));
     ASSERT_GE(rec.events.size(), 2u);
 
-    // The trace view and an event table side by side in one window.
+    // The trace view and an event table side by side in one window, talking through a hub as the
+    // main frame's views do: the table announces its rows and selects the rows asked for.
+    CTraceViewsHub hub;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* view = new CWaveform(&window);
+    auto* view = new CWaveform(hub, &window);
     auto* table = new QTreeWidget(&window);
-    otdrTagObject(table, ids::kEventTableList);
+    const auto announceRows = [&] {
+        hub.announceEventRows(table->currentIndex().row(), table->topLevelItemCount());
+    };
+    QObject::connect(table, &QTreeWidget::currentItemChanged, table, announceRows);
+    QObject::connect(&hub, &CTraceViewsHub::selectEventRow, table, [&](int row) {
+        if (row >= 0 && row < table->topLevelItemCount())
+            table->setCurrentItem(table->topLevelItem(row));
+    });
     layout->addWidget(view);
     layout->addWidget(table);
     window.resize(1100, 700);
@@ -366,8 +381,9 @@ TEST_F(TraceViewsTest, EventsAreSteppedAddedAndDeletedThroughTheEngine)
         table->clear();
         for (const EventItem& e : traceTable().record(0).events)
             new QTreeWidgetItem(table, {QString::number(e.distance)});
+        announceRows();
     };
-    QObject::connect(view, &CWaveform::tracesEdited, view, refill);
+    QObject::connect(&hub, &CTraceViewsHub::eventsChanged, table, refill);
     view->onTracesChanged();
     refill();
     COtdrTrace* plot = view->plot();
