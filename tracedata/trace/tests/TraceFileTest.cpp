@@ -479,6 +479,39 @@ TEST(ReportTraces, FillLowestFreeSlotBeyondEightKeepingColourWindowAndCurrent)
     EXPECT_EQ(loadReportTrace(*t, dir.str(), "other.sor"), 0);      // no slot left
 }
 
+// A file read by the report pages gets the status the Open command gives the same file, one per
+// cause: a read that leaves no trace data is invalid data, whether or not the file could be opened.
+TEST(ReportTraces, EachFailedReadGetsTheStatusOpenGivesIt)
+{
+    TempDir dir;
+    { FILE* f = std::fopen(dir.file("garbage.sor").c_str(), "wb"); std::fputs("not a trace file", f); std::fclose(f); }
+    SORDATA noData = syntheticData(10);
+    noData.dataSets.clear();
+    writeSor(dir, "empty.sor", noData);
+    writeSor(dir, "good.sor", syntheticData(1000));
+    const struct {
+        const char* name;
+        TraceReadStatus status;
+    } cases[] = {
+        {"garbage.sor", TraceReadStatus::DataInvalid},
+        {"missing.sor", TraceReadStatus::DataInvalid},
+        {"empty.sor", TraceReadStatus::DataInvalid},
+        {"good.sor", TraceReadStatus::Loaded},
+    };
+    CEndDravik engine;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = makeTable();
+        EXPECT_EQ(readTraceIntoSlot(*opened, engine, dir.file(c.name), c.name, 0).status, c.status);
+        auto reported = makeTable();
+        TraceReadResult res;
+        EXPECT_EQ(loadReportTrace(*reported, dir.str(), c.name, &res), 1);
+        EXPECT_EQ(res.status, c.status);
+        EXPECT_EQ(reported->loadedCount, c.status == TraceReadStatus::Loaded ? 1 : 0);
+        EXPECT_TRUE(res.textKey.empty());  // the report pages show no message of their own
+    }
+}
+
 TEST(RealFiles, ReadIntoSlotsWithTheirEvents)
 {
     if (!haveFixtures())
