@@ -3,7 +3,7 @@
 #include "CNumericSpin.h"
 #include "ConfigStore.h"
 #include "OtdrIds.h"
-#include "Texts.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QCheckBox>
@@ -20,22 +20,17 @@ using anacon::ConditionRow;
 
 namespace {
 
-QString text(const char* key)
-{
-    return QString::fromStdString(loadText(key));
-}
-
 // The label's text from its key; a label whose key has no text keeps what it shows.
 void setLabelFromKey(QLabel* label, const char* key)
 {
-    const QString t = text(key);
+    const QString t = uiText(key);
     if (!t.isEmpty())
         label->setText(t);
 }
 
 void setGroupFromKey(QGroupBox* group, const char* key)
 {
-    const QString t = text(key);
+    const QString t = uiText(key);
     if (!t.isEmpty())
         group->setTitle(t);
 }
@@ -202,21 +197,21 @@ CEventSearchPageSheet::CEventSearchPageSheet(const ConfigStore& store, AnalysisS
     auto* ok = new QPushButton(this);
     auto* cancel = new QPushButton(this);
     // Apply shares its text with the Apply button of the report file selection.
-    auto* apply = new QPushButton(text("IDS_REPORT_STEP4_FILESELECT_DLG_APPLY"), this);
+    auto* apply = new QPushButton(uiText("IDS_REPORT_STEP4_FILESELECT_DLG_APPLY"), this);
     otdrTagObject(ok, ids::kSheetOk);
     otdrTagObject(cancel, ids::kSheetCancel);
     otdrTagObject(apply, ids::kSheetApply);
     apply->setEnabled(false);
     ok->setDefault(true);
-    const QString okText = text("IDS_EVENT_CON_OK");
-    const QString cancelText = text("IDS_EVENT_CON_CANCAL");
+    const QString okText = uiText("IDS_EVENT_CON_OK");
+    const QString cancelText = uiText("IDS_EVENT_CON_CANCAL");
     ok->setText(okText.isEmpty() ? QStringLiteral("确定") : okText);
     cancel->setText(cancelText.isEmpty() ? QStringLiteral("取消") : cancelText);
-    const QString title = text("IDS_EVENT_CON_TITLE");
+    const QString title = uiText("IDS_EVENT_CON_TITLE");
     if (!title.isEmpty())
         setWindowTitle(title);
-    const QString searchTitle = text("IDS_EVENT_CON_SEARCH_TITLE");
-    const QString analTitle = text("IDS_EVENT_CON_ANAL_TITLE");
+    const QString searchTitle = uiText("IDS_EVENT_CON_SEARCH_TITLE");
+    const QString analTitle = uiText("IDS_EVENT_CON_ANAL_TITLE");
     if (!searchTitle.isEmpty())
         m_tabs->setTabText(0, searchTitle);
     if (!analTitle.isEmpty())

@@ -7,6 +7,7 @@
 #include "Texts.h"
 #include "TraceTable.h"
 #include "TraceViewsHub.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QApplication>
@@ -79,7 +80,7 @@ CEventlist::~CEventlist() = default;
 
 void CEventlist::retitle()
 {
-    setWindowTitle(fromStd(loadText("IDS_FRM_EVENT_TITLE")));
+    setWindowTitle(uiText("IDS_FRM_EVENT_TITLE"));
     const auto titles = evtable::columnTitles(displaySettings().distanceUnit, lookupText);
     QStringList labels;
     for (const std::string& t : titles)

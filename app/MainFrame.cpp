@@ -16,6 +16,7 @@
 #include "TraceFile.h"
 #include "TraceTable.h"
 #include "UiPrompts.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QAction>
@@ -42,11 +43,6 @@ namespace ids = otdr::ids;
 namespace shell = otdr::shell;
 
 namespace {
-
-QString text(const char* key)
-{
-    return QString::fromStdString(loadText(key));
-}
 
 QString fromStd(const std::string& s)
 {
@@ -439,7 +435,7 @@ void CMainFrame::reportWizard()
 {
     TraceTable& table = traceTable();
     const bool hadTraces = table.loadedCount > 0;
-    if (hadTraces && !uiPrompts().confirm(this, text("IDS_DELETE_EDITEDVIEW")))
+    if (hadTraces && !uiPrompts().confirm(this, uiText("IDS_DELETE_EDITEDVIEW")))
         return;
     if (hadTraces) {
         table.clearAllTraces();
@@ -528,7 +524,7 @@ void CMainFrame::applyUiLanguage()
         m_hasTraces = false;
     for (size_t i = 0; i < m_frames.size(); ++i)
         if (m_frames[i])
-            m_frames[i]->setWindowTitle(text(kFrameTitles[i]));
+            m_frames[i]->setWindowTitle(uiText(kFrameTitles[i]));
     // Trace view, event table, thumbnail, report view, (remote dialog,) master-setting panel.
     for (int i : {0, 1, 2, 3})
         if (CViewRefresh* v = viewRefresh(m_views[static_cast<size_t>(i)]))
@@ -538,10 +534,10 @@ void CMainFrame::applyUiLanguage()
         w->retranslate();
     if (CViewRefresh* v = viewRefresh(m_views[4]))
         v->retranslate();
-    m_textOkOrCancel = text("IDS_OKORCANCEL");
-    m_textMaxCurve = text("IDS_MAX_CURVE");
-    m_textOpenFileError = text("IDS_OPEN_FILE_ERROR");
-    m_textOpenDataInvalid = text("IDS_OPEN_DATA_INVALID");
+    m_textOkOrCancel = uiText("IDS_OKORCANCEL");
+    m_textMaxCurve = uiText("IDS_MAX_CURVE");
+    m_textOpenFileError = uiText("IDS_OPEN_FILE_ERROR");
+    m_textOpenDataInvalid = uiText("IDS_OPEN_DATA_INVALID");
     updateCommandUi();
 }
 
@@ -606,7 +602,7 @@ void CMainFrame::saveCurrentTrace()
         return;
     const TraceSaveResult result = saveTrace(*record, path.toStdString());
     if (!result.ok) {
-        QString message = text(TRACE_TEXT_SAVE_FILE_ERROR);
+        QString message = uiText(TRACE_TEXT_SAVE_FILE_ERROR);
         if (!result.detail.empty())
             message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + fromStd(result.detail);
         uiPrompts().error(this, message + QStringLiteral("\n") + path);

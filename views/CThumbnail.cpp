@@ -4,9 +4,9 @@
 #include "OtdrIds.h"
 #include "PlotGeometry.h"
 #include "Settings.h"
-#include "Texts.h"
 #include "TraceTable.h"
 #include "TraceViewsHub.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QPainter>
@@ -22,8 +22,7 @@ CThumbnail::CThumbnail(CTraceViewsHub& hub, QWidget* parent) : QWidget(parent), 
 
 void CThumbnail::ApplyLanguage()
 {
-    const std::string t = loadText("IDS_FRM_THUMBNAIL_TITLE");
-    setWindowTitle(t.empty() ? QStringLiteral("Thumbnail") : QString::fromStdString(t));
+    setWindowTitle(uiTextOr("IDS_FRM_THUMBNAIL_TITLE", QStringLiteral("Thumbnail")));
 }
 
 void CThumbnail::RebuildThumbnails()

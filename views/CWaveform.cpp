@@ -6,10 +6,10 @@
 #include "OtdrIds.h"
 #include "PlotFormats.h"
 #include "Settings.h"
-#include "Texts.h"
 #include "TraceAnalysis.h"
 #include "TraceTable.h"
 #include "TraceViewsHub.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QCheckBox>
@@ -55,12 +55,6 @@ const ButtonDef kHiddenButtons[] = {
     {1007, nullptr, "IDS_BUTTON_MK2", "MK2"},
     {1008, nullptr, "IDS_BUTTON_CLEAR", "消除"},
 };
-
-QString textOr(const char* key, const char* fallback)
-{
-    const std::string t = loadText(key);
-    return t.empty() ? QString::fromUtf8(fallback) : QString::fromStdString(t);
-}
 
 int maxWholeLevelOf(const TraceRecord& r)
 {
@@ -215,12 +209,12 @@ QToolButton* CWaveform::makeButton(int id, const char* icon, const char* tip)
 
 void CWaveform::ApplyLanguage()
 {
-    setWindowTitle(textOr("IDS_FRM_WAVE_TITLE", "Waveform"));
+    setWindowTitle(uiTextOr("IDS_FRM_WAVE_TITLE", "Waveform"));
     for (const ButtonDef& b : kButtons)
-        m_buttons[b.id]->setToolTip(textOr(b.key, b.fallback));
+        m_buttons[b.id]->setToolTip(uiTextOr(b.key, b.fallback));
     for (const ButtonDef& b : kHiddenButtons)
         if (QToolButton* h = findChild<QToolButton*>(QStringLiteral("id_%1").arg(b.id)))
-            h->setToolTip(textOr(b.key, b.fallback));
+            h->setToolTip(uiTextOr(b.key, b.fallback));
     m_panel->ApplyLanguage();
 }
 

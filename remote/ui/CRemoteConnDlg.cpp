@@ -8,6 +8,7 @@
 #include "RemoteUi.h"
 #include "Settings.h"
 #include "TextKeys.h"
+#include "UiText.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -92,11 +93,11 @@ CRemoteConnDlg::~CRemoteConnDlg()
 
 void CRemoteConnDlg::applyLanguage()
 {
-    setWindowTitle(remoteText(tk::IDS_REMOTE_SETTING_TITLE));
-    m_ipLabel->setText(remoteText(tk::IDS_REMOTE_SETTING_IP));
-    m_portLabel->setText(remoteText(tk::IDS_REMOTE_SETTING_PORT));
-    m_connect->setText(remoteText(tk::IDS_REMOTE_SETTING_CONNECT));
-    m_disconnect->setText(remoteText(tk::IDS_REMOTE_SETTING_DISCONNECT));
+    setWindowTitle(uiText(tk::IDS_REMOTE_SETTING_TITLE));
+    m_ipLabel->setText(uiText(tk::IDS_REMOTE_SETTING_IP));
+    m_portLabel->setText(uiText(tk::IDS_REMOTE_SETTING_PORT));
+    m_connect->setText(uiText(tk::IDS_REMOTE_SETTING_CONNECT));
+    m_disconnect->setText(uiText(tk::IDS_REMOTE_SETTING_DISCONNECT));
 }
 
 void CRemoteConnDlg::showCentered()
@@ -153,7 +154,7 @@ bool CRemoteConnDlg::sendLine(const std::string& line)
 void CRemoteConnDlg::status(const char* key)
 {
     if (m_status)
-        m_status(remoteText(key));
+        m_status(uiText(key));
 }
 
 void CRemoteConnDlg::onConnect()
@@ -186,7 +187,7 @@ void CRemoteConnDlg::onConnect()
     } else {
         m_socket->disconnect();
         status(tk::IDS_REMOTE_DISCONNECT);
-        remoteUiHooks().warn(this, remoteText(tk::IDS_REMOTE_DISCONNECT_CHECK), remoteText(tk::IDS_REMOTE_NOTICE));
+        remoteUiHooks().warn(this, uiText(tk::IDS_REMOTE_DISCONNECT_CHECK), uiText(tk::IDS_REMOTE_NOTICE));
     }
     hide();
 }

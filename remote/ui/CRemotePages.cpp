@@ -11,6 +11,7 @@
 #include "RemoteUi.h"
 #include "Settings.h"
 #include "TextKeys.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QButtonGroup>
@@ -40,7 +41,7 @@ QPushButton* makeButton(QWidget* parent, int id, const char* text)
 
 QGroupBox* makeBox(QWidget* parent, int id, const char* titleKey)
 {
-    auto* box = new QGroupBox(remoteText(titleKey), parent);
+    auto* box = new QGroupBox(uiText(titleKey), parent);
     otdrTagObject(box, id);
     box->setProperty("textKey", QString::fromLatin1(titleKey));
     return box;
@@ -52,7 +53,7 @@ void retextBoxes(QWidget* page)
     for (QGroupBox* box : page->findChildren<QGroupBox*>()) {
         const QString key = box->property("textKey").toString();
         if (!key.isEmpty())
-            box->setTitle(remoteText(key.toLatin1().constData()));
+            box->setTitle(uiText(key.toLatin1().constData()));
     }
 }
 
@@ -68,7 +69,7 @@ QHBoxLayout* transferButtons(QPushButton* otdrToPc, QPushButton* pcToOtdr)
 // OTDR-->PC and PC-->OTDR without a connection.
 void warnNotConnected(QWidget* parent)
 {
-    remoteUiHooks().warn(parent, remoteText(tk::IDS_NET_CONNECT), QStringLiteral("VOVA Vuvaru"));
+    remoteUiHooks().warn(parent, uiText(tk::IDS_NET_CONNECT), QStringLiteral("VOVA Vuvaru"));
 }
 
 void sendOrWarn(QWidget* parent, CRemoteConnDlg* link, const std::string& line)
@@ -353,11 +354,11 @@ CRemotePageSheet::CRemotePageSheet(CRemoteConnDlg* link, QWidget* parent)
 
 void CRemotePageSheet::applyLanguage()
 {
-    setWindowTitle(remoteText(tk::IDS_REMOTE_SETTING_SYSTEM_SETTING));
-    m_tabs->setTabText(0, remoteText(tk::IDS_REMOTE_SETTING_SYSTEM_TITLE));
-    m_tabs->setTabText(1, remoteText(tk::IDS_REMOTE_SETTING_TEST_TITLE));
-    m_ok->setText(remoteText(tk::IDS_REMOTE_SETTING_OK));
-    m_cancel->setText(remoteText(tk::IDS_REMOTE_SETTING_CANCEL));
+    setWindowTitle(uiText(tk::IDS_REMOTE_SETTING_SYSTEM_SETTING));
+    m_tabs->setTabText(0, uiText(tk::IDS_REMOTE_SETTING_SYSTEM_TITLE));
+    m_tabs->setTabText(1, uiText(tk::IDS_REMOTE_SETTING_TEST_TITLE));
+    m_ok->setText(uiText(tk::IDS_REMOTE_SETTING_OK));
+    m_cancel->setText(uiText(tk::IDS_REMOTE_SETTING_CANCEL));
     m_system->applyLanguage();
     m_test->applyLanguage();
 }
