@@ -3,6 +3,7 @@
 #include "CNumericSpin.h"
 #include "ConfigStore.h"
 #include "OtdrIds.h"
+#include "SheetButtons.h"
 #include "UiText.h"
 #include "resources/ResourceIds.h"
 
@@ -194,15 +195,12 @@ CEventSearchPageSheet::CEventSearchPageSheet(const ConfigStore& store, AnalysisS
 
     // No Help button: OK, Cancel and Apply sit flush right. Apply stays disabled because no
     // page ever marks itself as modified.
-    auto* ok = new QPushButton(this);
-    auto* cancel = new QPushButton(this);
+    const SheetButtons buttons = layOutSheet(*this, m_tabs, true);
+    QPushButton* ok = buttons.ok;
+    QPushButton* cancel = buttons.cancel;
     // Apply shares its text with the Apply button of the report file selection.
-    auto* apply = new QPushButton(uiText("IDS_REPORT_STEP4_FILESELECT_DLG_APPLY"), this);
-    otdrTagObject(ok, ids::kSheetOk);
-    otdrTagObject(cancel, ids::kSheetCancel);
-    otdrTagObject(apply, ids::kSheetApply);
-    apply->setEnabled(false);
-    ok->setDefault(true);
+    buttons.apply->setText(uiText("IDS_REPORT_STEP4_FILESELECT_DLG_APPLY"));
+    buttons.apply->setEnabled(false);
     const QString okText = uiText("IDS_EVENT_CON_OK");
     const QString cancelText = uiText("IDS_EVENT_CON_CANCAL");
     ok->setText(okText.isEmpty() ? QStringLiteral("确定") : okText);
@@ -217,17 +215,7 @@ CEventSearchPageSheet::CEventSearchPageSheet(const ConfigStore& store, AnalysisS
     if (!analTitle.isEmpty())
         m_tabs->setTabText(1, analTitle);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs, 1);
-    layout->addLayout(buttons);
-
     connect(ok, &QPushButton::clicked, this, &CEventSearchPageSheet::applyAndClose);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CEventSearchPageSheet::visit);
     visit(0);
 }

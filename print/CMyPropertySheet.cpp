@@ -2,6 +2,7 @@
 
 #include "ConfigStore.h"
 #include "OtdrIds.h"
+#include "SheetButtons.h"
 #include "TraceTable.h"
 #include "UiText.h"
 #include "resources/ResourceIds.h"
@@ -268,18 +269,12 @@ CMyPropertySheet::CMyPropertySheet(const QString& title, QWidget* parent, const 
     m_tabs->addTab(m_config, uiTextOr("IDS_SETTING_TAB_CONFIG", "配置"));
     m_tabs->addTab(m_job, uiTextOr("IDS_SETTING_TAB_JOB", "任务"));
 
-    m_ok = tagged(new QPushButton(uiTextOr("IDS_SETTING_BTN_OK", "确定"), this), ids::kSheetOk);
-    m_cancel = tagged(new QPushButton(uiTextOr("IDS_SETTING_BTN_CANCEL", "取消"), this), ids::kSheetCancel);
-    m_ok->setDefault(true);
+    const SheetButtons buttons = layOutSheet(*this, m_tabs, false);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_ok->setText(uiTextOr("IDS_SETTING_BTN_OK", "确定"));
+    m_cancel->setText(uiTextOr("IDS_SETTING_BTN_CANCEL", "取消"));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    layout->addLayout(buttons);
 
     LoadSheetValues();
 }

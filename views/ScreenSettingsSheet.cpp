@@ -6,6 +6,7 @@
 #include "OtdrIds.h"
 #include "ScreenSettingsPreview.h"
 #include "Settings.h"
+#include "SheetButtons.h"
 #include "UiPrompts.h"
 #include "UiText.h"
 #include "resources/ResourceIds.h"
@@ -278,29 +279,15 @@ CConfigSheet::CConfigSheet(const ConfigStore& store, DisplaySettings& settings, 
     m_tabs->addTab(m_wave, uiText("IDS_SCREEN_WAVE_TITLE"));
 
     // OK, Cancel and Apply sit together at the right; there is no Help button.
-    auto* ok = new QPushButton(uiText("IDS_SCREEN_OK"), this);
-    auto* cancel = new QPushButton(uiText("IDS_SCREEN_CANCAL"), this);
-    auto* apply = new QPushButton(applyText(), this);
-    otdrTagObject(ok, ids::kSheetOk);
-    otdrTagObject(cancel, ids::kSheetCancel);
-    otdrTagObject(apply, ids::kSheetApply);
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs, 1);
-    layout->addLayout(buttons);
-
-    connect(ok, &QPushButton::clicked, this, [this] {
+    const SheetButtons buttons = layOutSheet(*this, m_tabs, true);
+    buttons.ok->setText(uiText("IDS_SCREEN_OK"));
+    buttons.cancel->setText(uiText("IDS_SCREEN_CANCAL"));
+    buttons.apply->setText(applyText());
+    connect(buttons.ok, &QPushButton::clicked, this, [this] {
         applyVisitedPages();
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(apply, &QPushButton::clicked, this, &CConfigSheet::applyVisitedPages);
+    connect(buttons.apply, &QPushButton::clicked, this, &CConfigSheet::applyVisitedPages);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CConfigSheet::visit);
 
     connect(m_colour, &CColorPage::backgroundOrGridChanged, this, &CConfigSheet::backgroundOrGridChanged);

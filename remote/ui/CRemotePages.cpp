@@ -10,6 +10,7 @@
 #include "RemoteProtocol.h"
 #include "RemoteUi.h"
 #include "Settings.h"
+#include "SheetButtons.h"
 #include "TextKeys.h"
 #include "UiText.h"
 #include "resources/ResourceIds.h"
@@ -327,26 +328,13 @@ CRemotePageSheet::CRemotePageSheet(CRemoteConnDlg* link, QWidget* parent)
     m_tabs->addTab(m_test, QString());
 
     // The sheet's Help button is hidden: Apply takes its place, Cancel Apply's, OK Cancel's.
-    m_ok = new QPushButton(this);
-    otdrTagObject(m_ok, otdr::ids::kSheetOk);
-    m_cancel = new QPushButton(this);
-    otdrTagObject(m_cancel, otdr::ids::kSheetCancel);
-    m_apply = new QPushButton(tr("Apply"), this);
-    otdrTagObject(m_apply, otdr::ids::kSheetApply);
+    const SheetButtons buttons = layOutSheet(*this, m_tabs, true);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_apply = buttons.apply;
+    m_apply->setText(tr("Apply"));
     m_apply->setEnabled(false);
-    m_ok->setDefault(true);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_apply);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    layout->addLayout(buttons);
-
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     if (link)
         connect(link, &CRemoteConnDlg::settingsReceived, this, &CRemotePageSheet::onSettingsReceived);
     applyLanguage();
