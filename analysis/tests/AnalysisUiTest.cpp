@@ -6,6 +6,7 @@
 #include "ConfigStore.h"
 #include "OtdrIds.h"
 #include "Settings.h"
+#include "TestApplication.h"
 #include "TraceFile.h"
 #include "TraceTable.h"
 #include "TraceViewsHub.h"
@@ -33,16 +34,6 @@ namespace ids = otdr::ids;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "analysis_ui_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own globals may be gone by the time static objects are.
-    static auto* a = new QApplication(argc, argv);
-    return *a;
-}
-
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path);
@@ -55,7 +46,7 @@ std::string readFile(const std::string& path)
 
 TEST(NumericSpin, FixedDecimalsArrowsStopAtTheLimitsTypedValuesAreNotClamped)
 {
-    app();
+    testApplication();
     CNumericSpin spin;
     spin.setIds(1551, 1552);
     spin.setup(0.01, 32.00, 0.01, 2);
@@ -105,7 +96,7 @@ TEST(NumericSpin, FixedDecimalsArrowsStopAtTheLimitsTypedValuesAreNotClamped)
 
 TEST(NumericSpin, WholeNumbersAndDisabling)
 {
-    app();
+    testApplication();
     CNumericSpin spin;
     spin.setup(3, 15, 1, 0);
     spin.setValue(0);
@@ -129,7 +120,7 @@ class ConditionsSheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        testApplication();
         ASSERT_TRUE(dir.isValid());
         store.setConfigDir(dir.path().toStdString());
     }
@@ -253,7 +244,7 @@ class EventTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        testApplication();
         traceTable().clearAllTraces();
         DisplaySettings& d = displaySettings();
         d.distanceUnit = "m";

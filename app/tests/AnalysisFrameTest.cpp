@@ -8,7 +8,9 @@
 #include "ConfigStore.h"
 #include "MainFrame.h"
 #include "OtdrIds.h"
+#include "ProgramFolder.h"
 #include "Settings.h"
+#include "TestApplication.h"
 #include "Texts.h"
 #include "TraceTable.h"
 #include "UiPrompts.h"
@@ -20,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
@@ -29,16 +30,6 @@ namespace fs = std::filesystem;
 namespace ids = otdr::ids;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "analysis_frame_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own globals may be gone by the time static objects are.
-    static auto* a = new QApplication(argc, argv);
-    return *a;
-}
 
 // Errors are collected instead of shown.
 class QuietPrompts : public CUiPrompts {
@@ -55,14 +46,9 @@ TEST(AnalysisInFrame, AutoSearchFillsTheTableAndRowsMoveTheActiveMarker)
     const fs::path fixture = fs::path(OTDR_FIXTURES) / "sor" / "example2-exfo-maxtester730c.sor";
     if (!fs::exists(fixture))
         GTEST_SKIP() << "no fixtures";
-    app();
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const std::string root = tmp.path().toStdString();
-    fs::copy(fs::path(OTDR_SOURCE_DIR) / "Config", fs::path(root) / "Config");
-    setApplicationFolder(root);
-    setConfigDir(root + "/Config");
-    machineStore().setFilePath(root + "/machine.ini");
+    testApplication();
+    ProgramFolder program;
+    ASSERT_TRUE(program.valid());
     traceTable().clearAllTraces();
     setLanguage(1);
     QuietPrompts prompts;

@@ -4,6 +4,7 @@
 #include "CPrintView.h"
 #include "PrintSheetValues.h"
 #include "PrintText.h"
+#include "TestApplication.h"
 #include "TracePrinter.h"
 
 #include "ConfigStore.h"
@@ -38,15 +39,6 @@
 #include <sstream>
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "print_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 std::string readFile(const QString& path)
 {
@@ -111,7 +103,7 @@ class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        testApplication();
         ASSERT_TRUE(m_dir.isValid());
         const QDir shipped(QStringLiteral(OTDR_SOURCE_DIR "/Config"));
         for (const QString& f : shipped.entryList({QStringLiteral("*.ini")}, QDir::Files))

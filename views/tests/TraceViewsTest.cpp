@@ -7,6 +7,7 @@
 #include "CWaveform.h"
 #include "OtdrIds.h"
 #include "Settings.h"
+#include "TestApplication.h"
 #include "TraceAnalysis.h"
 #include "TraceFile.h"
 #include "TraceTable.h"
@@ -30,17 +31,6 @@
 namespace ids = otdr::ids;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "trace_views_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's input devices created by the simulated mouse are torn down with the
-    // application's children, which at static destruction time would outlive the platform.
-    static auto* a = new QApplication(argc, argv);
-    return *a;
-}
 
 constexpr std::uint32_t kBlue = 0xFF0000;   // 0x00BBGGRR
 constexpr std::uint32_t kRed = 0x0000FF;
@@ -73,7 +63,7 @@ class TraceViewsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        testApplication();
         static QTemporaryDir configDir;
         setConfigDir(configDir.path().toStdString());
         traceTable().clearAllTraces();
