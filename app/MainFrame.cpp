@@ -132,8 +132,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 CMainFrame::~CMainFrame()
 {
     // The views talk through the hub until they are gone, so they go before it.
-    for (CChildFrame* frame : m_frames)
+    for (CChildFrame*& frame : m_frames) {
         delete frame;
+        frame = nullptr;
+    }
+    m_views.fill(nullptr);
 }
 
 void CMainFrame::finishStartup()
