@@ -336,6 +336,33 @@ TEST_F(TraceViewsTest, ThumbnailDrawsTheTraceAndTheWindowBox)
     EXPECT_EQ(img.pixel(40, row), rgbOf(traceTable().record(0).colour));
 }
 
+// The thumbnail knows the trace view only through their hub: the plot's current curve and its
+// zoomed window reach the thumbnail's box.
+TEST_F(TraceViewsTest, ThumbnailBoxFollowsTheTraceViewThroughTheHub)
+{
+    load(0, "z.sor", 10000, 15.0f);
+    CTraceViewsHub hub;
+    CWaveform view(hub);
+    view.resize(1000, 500);
+    view.onTracesChanged();
+    EXPECT_FLOAT_EQ(hub.plotCurveLength(), 10000.0f);
+    ASSERT_TRUE(view.plot()->SetWindow(5000, 10000, 0, static_cast<float>(viewWindow().fullScaleDb), true));
+
+    CThumbnail thumb(hub);
+    thumb.resize(200, 120);
+    QImage img(thumb.size(), QImage::Format_ARGB32);
+    {
+        QPainter p(&img);
+        thumb.render(p);
+    }
+    EXPECT_EQ(img.pixel(100, 60), qRgb(0, 255, 0));  // the box starts halfway
+    EXPECT_NE(img.pixel(50, 60), qRgb(0, 255, 0));
+
+    // Closing the last trace leaves no curve to measure the window against.
+    view.closeTrace(0);
+    EXPECT_FLOAT_EQ(hub.plotCurveLength(), 0.0f);
+}
+
 TEST_F(TraceViewsTest, EventsAreSteppedAddedAndDeletedThroughTheEngine)
 {
     const std::filesystem::path file = std::filesystem::path(OTDR_SOURCE_DIR) / "default/curve/link-10km-1310nm.sor";
