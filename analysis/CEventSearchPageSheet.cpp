@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -196,15 +195,11 @@ CEventSearchPageSheet::CEventSearchPageSheet(const ConfigStore& store, AnalysisS
     // No Help button: OK, Cancel and Apply sit flush right. Apply stays disabled because no
     // page ever marks itself as modified.
     const SheetButtons buttons = layOutSheet(*this, m_tabs, true);
-    QPushButton* ok = buttons.ok;
-    QPushButton* cancel = buttons.cancel;
+    buttons.ok->setText(uiTextOr("IDS_EVENT_CON_OK", "确定"));
+    buttons.cancel->setText(uiTextOr("IDS_EVENT_CON_CANCAL", "取消"));
     // Apply shares its text with the Apply button of the report file selection.
     buttons.apply->setText(uiText("IDS_REPORT_STEP4_FILESELECT_DLG_APPLY"));
     buttons.apply->setEnabled(false);
-    const QString okText = uiText("IDS_EVENT_CON_OK");
-    const QString cancelText = uiText("IDS_EVENT_CON_CANCAL");
-    ok->setText(okText.isEmpty() ? QStringLiteral("确定") : okText);
-    cancel->setText(cancelText.isEmpty() ? QStringLiteral("取消") : cancelText);
     const QString title = uiText("IDS_EVENT_CON_TITLE");
     if (!title.isEmpty())
         setWindowTitle(title);
@@ -215,7 +210,7 @@ CEventSearchPageSheet::CEventSearchPageSheet(const ConfigStore& store, AnalysisS
     if (!analTitle.isEmpty())
         m_tabs->setTabText(1, analTitle);
 
-    connect(ok, &QPushButton::clicked, this, &CEventSearchPageSheet::applyAndClose);
+    connect(buttons.ok, &QPushButton::clicked, this, &CEventSearchPageSheet::applyAndClose);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CEventSearchPageSheet::visit);
     visit(0);
 }
