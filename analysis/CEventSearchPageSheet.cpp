@@ -3,13 +3,13 @@
 #include "CNumericSpin.h"
 #include "ConfigStore.h"
 #include "OtdrIds.h"
-#include "Texts.h"
+#include "SheetButtons.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -20,22 +20,17 @@ using anacon::ConditionRow;
 
 namespace {
 
-QString text(const char* key)
-{
-    return QString::fromStdString(loadText(key));
-}
-
 // The label's text from its key; a label whose key has no text keeps what it shows.
 void setLabelFromKey(QLabel* label, const char* key)
 {
-    const QString t = text(key);
+    const QString t = uiText(key);
     if (!t.isEmpty())
         label->setText(t);
 }
 
 void setGroupFromKey(QGroupBox* group, const char* key)
 {
-    const QString t = text(key);
+    const QString t = uiText(key);
     if (!t.isEmpty())
         group->setTitle(t);
 }
@@ -199,40 +194,23 @@ CEventSearchPageSheet::CEventSearchPageSheet(const ConfigStore& store, AnalysisS
 
     // No Help button: OK, Cancel and Apply sit flush right. Apply stays disabled because no
     // page ever marks itself as modified.
-    auto* ok = new QPushButton(this);
-    auto* cancel = new QPushButton(this);
+    const SheetButtons buttons = layOutSheet(*this, m_tabs, true);
+    buttons.ok->setText(uiTextOr("IDS_EVENT_CON_OK", "确定"));
+    buttons.cancel->setText(uiTextOr("IDS_EVENT_CON_CANCAL", "取消"));
     // Apply shares its text with the Apply button of the report file selection.
-    auto* apply = new QPushButton(text("IDS_REPORT_STEP4_FILESELECT_DLG_APPLY"), this);
-    otdrTagObject(ok, ids::kSheetOk);
-    otdrTagObject(cancel, ids::kSheetCancel);
-    otdrTagObject(apply, ids::kSheetApply);
-    apply->setEnabled(false);
-    ok->setDefault(true);
-    const QString okText = text("IDS_EVENT_CON_OK");
-    const QString cancelText = text("IDS_EVENT_CON_CANCAL");
-    ok->setText(okText.isEmpty() ? QStringLiteral("确定") : okText);
-    cancel->setText(cancelText.isEmpty() ? QStringLiteral("取消") : cancelText);
-    const QString title = text("IDS_EVENT_CON_TITLE");
+    buttons.apply->setText(uiText("IDS_REPORT_STEP4_FILESELECT_DLG_APPLY"));
+    buttons.apply->setEnabled(false);
+    const QString title = uiText("IDS_EVENT_CON_TITLE");
     if (!title.isEmpty())
         setWindowTitle(title);
-    const QString searchTitle = text("IDS_EVENT_CON_SEARCH_TITLE");
-    const QString analTitle = text("IDS_EVENT_CON_ANAL_TITLE");
+    const QString searchTitle = uiText("IDS_EVENT_CON_SEARCH_TITLE");
+    const QString analTitle = uiText("IDS_EVENT_CON_ANAL_TITLE");
     if (!searchTitle.isEmpty())
         m_tabs->setTabText(0, searchTitle);
     if (!analTitle.isEmpty())
         m_tabs->setTabText(1, analTitle);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs, 1);
-    layout->addLayout(buttons);
-
-    connect(ok, &QPushButton::clicked, this, &CEventSearchPageSheet::applyAndClose);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.ok, &QPushButton::clicked, this, &CEventSearchPageSheet::applyAndClose);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CEventSearchPageSheet::visit);
     visit(0);
 }

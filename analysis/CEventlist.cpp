@@ -6,10 +6,13 @@
 #include "Settings.h"
 #include "Texts.h"
 #include "TraceTable.h"
+#include "TraceViewsHub.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -39,7 +42,7 @@ public:
 
 } // namespace
 
-CEventlist::CEventlist(QWidget* parent) : QWidget(parent)
+CEventlist::CEventlist(CTraceViewsHub& hub, QWidget* parent) : QWidget(parent), m_hub(hub)
 {
     otdrTagObject(this, ids::kEventTableView);
     setMinimumSize(60, 40);
@@ -69,6 +72,7 @@ CEventlist::CEventlist(QWidget* parent) : QWidget(parent)
     m_list->setGeometry(2, 2, 964, 400);
 
     connect(m_list, &QTableWidget::itemSelectionChanged, this, &CEventlist::onSelectionChanged);
+    connect(&m_hub, &CTraceViewsHub::selectEventRow, this, &CEventlist::selectRequestedRow);
     retitle();
 }
 
@@ -76,7 +80,7 @@ CEventlist::~CEventlist() = default;
 
 void CEventlist::retitle()
 {
-    setWindowTitle(fromStd(loadText("IDS_FRM_EVENT_TITLE")));
+    setWindowTitle(uiText("IDS_FRM_EVENT_TITLE"));
     const auto titles = evtable::columnTitles(displaySettings().distanceUnit, lookupText);
     QStringList labels;
     for (const std::string& t : titles)
@@ -104,6 +108,7 @@ void CEventlist::fill()
     m_list->setRowCount(0);
     if (!record) {
         m_filling = false;
+        announceRows();
         return;
     }
     // Rows come from a copy of the list, so a fill never sees a half-changed one.
@@ -123,6 +128,7 @@ void CEventlist::fill()
     m_filling = false;
     if (!rows.empty())
         selectRow(0);
+    announceRows();
 }
 
 bool CEventlist::autoSearch()
@@ -156,14 +162,27 @@ void CEventlist::selectRow(int row)
 
 void CEventlist::onSelectionChanged()
 {
+    announceRows();
     if (m_filling)
         return;
     const int row = selectedRow();
     if (row < 0)
         return;
-    if (m_moveMarker)
-        m_moveMarker(row);
-    Q_EMIT eventSelected(row);
+    Q_EMIT m_hub.moveActiveMarkerToEvent(row);
+}
+
+void CEventlist::announceRows()
+{
+    m_hub.announceEventRows(selectedRow(), m_list->rowCount());
+}
+
+void CEventlist::selectRequestedRow(int row)
+{
+    if (row < 0 || row >= m_list->rowCount())
+        return;
+    const QModelIndex index = m_list->model()->index(row, 0);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->scrollTo(index);
 }
 
 void CEventlist::resizeEvent(QResizeEvent* event)

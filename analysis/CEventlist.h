@@ -2,7 +2,9 @@
 
 // The event window: one table row per event of the current trace (number and code, distance,
 // section, loss, total loss, slope, reflectance) and the Auto Search command, which analyses the
-// current trace with the analysis conditions and replaces its events.
+// current trace with the analysis conditions and replaces its events. Through the hub it asks the
+// plot to move its active marker to a selected row, announces its selection to the trace view's
+// event buttons and selects the rows they ask for.
 
 #include "Dravik.h"
 #include "ViewRefresh.h"
@@ -10,14 +12,13 @@
 #include <QIcon>
 #include <QWidget>
 
-#include <functional>
-
+class CTraceViewsHub;
 class QTableWidget;
 
 class CEventlist : public QWidget, public CViewRefresh {
     Q_OBJECT
 public:
-    explicit CEventlist(QWidget* parent = nullptr);
+    explicit CEventlist(CTraceViewsHub& hub, QWidget* parent = nullptr);
     ~CEventlist() override;
 
     // Rebuilds every row from the current trace's events and selects row 0. Without loaded
@@ -34,12 +35,9 @@ public:
 
     // The first selected row, or -1.
     int selectedRow() const;
+    // Selects a row; selecting the selected row again still moves the plot's marker to it.
     void selectRow(int row);
     QTableWidget* table() const { return m_list; }
-
-    // Called with the row index whenever a row becomes selected: moves the plot's active marker
-    // to that event. Set by the main frame, which owns both views.
-    void setActiveMarkerMover(std::function<void(int eventIndex)> mover) { m_moveMarker = std::move(mover); }
 
     // CViewRefresh
     void onTracesChanged() override { fill(); }
@@ -47,20 +45,19 @@ public:
     void onDisplaySettingsChanged() override { fill(); }
     void retranslate() override { retitle(); }
 
-Q_SIGNALS:
-    // A row became selected (the same moment the active marker is moved).
-    void eventSelected(int eventIndex);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void onSelectionChanged();
+    void announceRows();
+    // A row asked for by the trace view's event buttons: selected as the current row.
+    void selectRequestedRow(int row);
     void refreshDistanceTitles();
 
+    CTraceViewsHub& m_hub;
     QTableWidget* m_list = nullptr;
     QIcon m_images[2];
     CEndDravik m_engine;
-    std::function<void(int)> m_moveMarker;
     bool m_filling = false;
 };

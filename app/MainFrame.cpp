@@ -5,17 +5,18 @@
 #include "CEventlist.h"
 #include "CMyPropertySheet.h"
 #include "CPrintView.h"
+#include "CRemoteLink.h"
 #include "ChildFrame.h"
 #include "ConfigStore.h"
 #include "FrameViews.h"
 #include "OtdrIds.h"
-#include "RemoteBridge.h"
 #include "ScreenSettingsSheet.h"
 #include "Settings.h"
 #include "Texts.h"
 #include "TraceFile.h"
 #include "TraceTable.h"
 #include "UiPrompts.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QAction>
@@ -42,11 +43,6 @@ namespace ids = otdr::ids;
 namespace shell = otdr::shell;
 
 namespace {
-
-QString text(const char* key)
-{
-    return QString::fromStdString(loadText(key));
-}
 
 QString fromStd(const std::string& s)
 {
@@ -91,6 +87,16 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_mdi);
 
     createChildFrames();
+    // Traces closed, events edited or another trace chosen in the trace view: every view
+    // follows, and the frame learns when no trace is left.
+    for (auto announcement : {&CTraceViewsHub::tracesClosed, &CTraceViewsHub::eventsChanged,
+                              &CTraceViewsHub::currentTraceChanged}) {
+        connect(&m_hub, announcement, this, [this] {
+            refreshTraceViews();
+            if (traceTable().loadedCount == 0)
+                setHasTraces(false);
+        });
+    }
     // Analyse menu: the event table runs the automatic search, then the trace view shows the new
     // events and the table is refilled (in view order); the conditions sheet edits the analysis
     // settings.
@@ -117,13 +123,21 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     createToolbar();
     createStatusBar();
     // The remote-connection dialog exists hidden from the start; its states go to pane 1.
-    m_remote = std::make_unique<CRemoteBridge>(this, [this](const QString& s) { m_statusMain->setText(s); });
+    m_remote = std::make_unique<remote::CRemoteLink>(this, [this](const QString& s) { m_statusMain->setText(s); });
     buildMenu();
     m_mdi->installEventFilter(this);
     setWindowTitle(QString());
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The views talk through the hub until they are gone, so they go before it.
+    for (CChildFrame*& frame : m_frames) {
+        delete frame;
+        frame = nullptr;
+    }
+    m_views.fill(nullptr);
+}
 
 void CMainFrame::finishStartup()
 {
@@ -150,7 +164,7 @@ void CMainFrame::createChildFrames()
     const FrameKind kinds[5] = {FrameKind::Wave, FrameKind::Event, FrameKind::Thumbnail, FrameKind::Report,
                                 FrameKind::MainSetting};
     for (int i = 0; i < 5; ++i) {
-        QWidget* view = createFrameView(kinds[i], nullptr);
+        QWidget* view = createFrameView(kinds[i], m_hub, nullptr);
         if (!view)
             continue; // a frame that cannot be made is left out
         auto* frame = new CChildFrame(view);
@@ -392,8 +406,8 @@ void CMainFrame::runCommand(int id)
     case ids::kCmdReportWizard: reportWizard(); break;
     case ids::kCmdHelpContent: openHelp(); break;
     case ids::kCmdAbout: about(); break;
-    case ids::kCmdRemoteConnect: m_remote->remoteConnect(); break;
-    case ids::kCmdRemoteSetting: m_remote->remoteSetting(); break;
+    case ids::kCmdRemoteConnect: m_remote->onRemoteConnect(); break;
+    case ids::kCmdRemoteSetting: m_remote->onRemoteSetting(); break;
     default:
         // Print, print settings and analysis commands are done by their subsystems
         // through setCommandHandler.
@@ -424,7 +438,7 @@ void CMainFrame::reportWizard()
 {
     TraceTable& table = traceTable();
     const bool hadTraces = table.loadedCount > 0;
-    if (hadTraces && !uiPrompts().confirm(this, text("IDS_DELETE_EDITEDVIEW")))
+    if (hadTraces && !uiPrompts().confirm(this, uiText("IDS_DELETE_EDITEDVIEW")))
         return;
     if (hadTraces) {
         table.clearAllTraces();
@@ -513,7 +527,7 @@ void CMainFrame::applyUiLanguage()
         m_hasTraces = false;
     for (size_t i = 0; i < m_frames.size(); ++i)
         if (m_frames[i])
-            m_frames[i]->setWindowTitle(text(kFrameTitles[i]));
+            m_frames[i]->setWindowTitle(uiText(kFrameTitles[i]));
     // Trace view, event table, thumbnail, report view, (remote dialog,) master-setting panel.
     for (int i : {0, 1, 2, 3})
         if (CViewRefresh* v = viewRefresh(m_views[static_cast<size_t>(i)]))
@@ -523,10 +537,10 @@ void CMainFrame::applyUiLanguage()
         w->retranslate();
     if (CViewRefresh* v = viewRefresh(m_views[4]))
         v->retranslate();
-    m_textOkOrCancel = text("IDS_OKORCANCEL");
-    m_textMaxCurve = text("IDS_MAX_CURVE");
-    m_textOpenFileError = text("IDS_OPEN_FILE_ERROR");
-    m_textOpenDataInvalid = text("IDS_OPEN_DATA_INVALID");
+    m_textOkOrCancel = uiText("IDS_OKORCANCEL");
+    m_textMaxCurve = uiText("IDS_MAX_CURVE");
+    m_textOpenFileError = uiText("IDS_OPEN_FILE_ERROR");
+    m_textOpenDataInvalid = uiText("IDS_OPEN_DATA_INVALID");
     updateCommandUi();
 }
 
@@ -584,14 +598,14 @@ void CMainFrame::saveCurrentTrace()
     const TraceRecord* record = table.currentRecord();
     if (!record)
         return;
-    const TraceSlot& slot = table.slots.at(static_cast<size_t>(table.currentTrace));
+    const TraceSlot& slot = table.traceSlots.at(static_cast<size_t>(table.currentTrace));
     const QString path = uiPrompts().saveFileName(this, fromStd(slot.filePath),
                                                   QStringLiteral("SOR (*.SOR *.sor)"), QStringLiteral("SOR"));
     if (path.isEmpty())
         return;
     const TraceSaveResult result = saveTrace(*record, path.toStdString());
     if (!result.ok) {
-        QString message = text(TRACE_TEXT_SAVE_FILE_ERROR);
+        QString message = uiText(TRACE_TEXT_SAVE_FILE_ERROR);
         if (!result.detail.empty())
             message += (message.isEmpty() ? QString() : QStringLiteral("\n")) + fromStd(result.detail);
         uiPrompts().error(this, message + QStringLiteral("\n") + path);

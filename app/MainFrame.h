@@ -5,6 +5,7 @@
 
 #include "Dravik.h"
 #include "ShellLogic.h"
+#include "TraceViewsHub.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -17,12 +18,14 @@
 #include <vector>
 
 class CChildFrame;
-class CRemoteBridge;
 class CViewRefresh;
 class QAction;
 class QLabel;
 class QMdiArea;
 class QToolBar;
+namespace remote {
+class CRemoteLink;
+}
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -124,9 +127,12 @@ private:
     QMap<int, QAction*> m_menuActions;
     QMap<int, QAction*> m_toolActions;
     QMap<int, std::function<void()>> m_handlers;
+    // How the views of the child frames talk to each other; outlives them (see the destructor).
+    CTraceViewsHub m_hub;
     std::vector<CViewRefresh*> m_languageListeners;
     CEndDravik m_engine;
-    std::unique_ptr<CRemoteBridge> m_remote;
+    // The remote-connection dialog (hidden from the start) and the remote-settings sheet.
+    std::unique_ptr<remote::CRemoteLink> m_remote;
 
     QString m_textOkOrCancel;
     QString m_textMaxCurve;

@@ -2,8 +2,9 @@
 
 #include "ConfigStore.h"
 #include "OtdrIds.h"
-#include "Texts.h"
+#include "SheetButtons.h"
 #include "TraceTable.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QCheckBox>
@@ -20,13 +21,6 @@
 namespace ids = otdr::ids;
 
 namespace {
-
-// The localised text of key, or the template's own caption when the language has none.
-QString caption(const char* key, const char* fallback)
-{
-    const std::string t = loadText(key);
-    return QString::fromStdString(t.empty() ? std::string(fallback) : t);
-}
 
 QString qs(const std::string& s)
 {
@@ -60,10 +54,10 @@ CPropContent::CPropContent(QWidget* parent) : QWidget(parent)
         {"IDC_CHECK_PROP_CONTENT_LOGO", "logo"}, {"IDC_CHECK_PROP_CONTENT_JOB", "任务"},
         {"IDC_CHECK_PROP_CONTENT_CONFIG", "配置"}, {"IDC_CHECK_PROP_CONTENT_COMMENT", "注释"},
         {"IDC_CHECK_PROP_CONTENT_TRACE", "曲线"}, {"IDC_CHECK_PROP_CONTENT_EVENT", "事件"}};
-    m_group = tagged(new QGroupBox(caption("IDS_CNT_SELECT", "内容选择"), this), ids::kPrintContentGroup);
+    m_group = tagged(new QGroupBox(uiTextOr("IDS_CNT_SELECT", "内容选择"), this), ids::kPrintContentGroup);
     auto* grid = new QGridLayout(m_group);
     for (int i = 0; i < 6; ++i) {
-        m_boxes[static_cast<size_t>(i)] = tagged(new QCheckBox(caption(boxes[i].key, boxes[i].fallback), m_group),
+        m_boxes[static_cast<size_t>(i)] = tagged(new QCheckBox(uiTextOr(boxes[i].key, boxes[i].fallback), m_group),
                                                  ids::kPrintContentChecks[i]);
         grid->addWidget(m_boxes[static_cast<size_t>(i)], i / 2, i % 2);
     }
@@ -94,22 +88,22 @@ CPropConfig::CPropConfig(PrintSheetValues& values, const ConfigStore& store, con
     m_v.selfDefine = readSelfDefine(m_store);
 
     // Link: two rows (origin, end) of location, cable, fibre and colour.
-    auto* link = tagged(new QGroupBox(caption("IDS_CFG_LINK", "链路"), this), ids::kPrintLinkGroup);
+    auto* link = tagged(new QGroupBox(uiTextOr("IDS_CFG_LINK", "链路"), this), ids::kPrintLinkGroup);
     auto* linkGrid = new QGridLayout(link);
     static const std::pair<const char*, const char*> heads[4] = {
         {"IDS_CFG_LOCATION", "位置"}, {"IDS_CFG_CABLE", "光缆号"}, {"IDS_CFG_FIBER", "光纤号"}, {"IDS_CFG_COLOR", "颜色"}};
     for (int k = 0; k < 4; ++k)
-        linkGrid->addWidget(tagged(new QLabel(caption(heads[k].first, heads[k].second), link),
+        linkGrid->addWidget(tagged(new QLabel(uiTextOr(heads[k].first, heads[k].second), link),
                                    ids::kPrintLinkColumnLabels[k]), 0, k + 1);
-    linkGrid->addWidget(tagged(new QLabel(caption("IDS_CFG_ORIGIN", "起点:"), link), ids::kPrintOriginLabel), 1, 0);
-    linkGrid->addWidget(tagged(new QLabel(caption("IDS_CFG_END", "终点:"), link), ids::kPrintEndLabel), 2, 0);
+    linkGrid->addWidget(tagged(new QLabel(uiTextOr("IDS_CFG_ORIGIN", "起点:"), link), ids::kPrintOriginLabel), 1, 0);
+    linkGrid->addWidget(tagged(new QLabel(uiTextOr("IDS_CFG_END", "终点:"), link), ids::kPrintEndLabel), 2, 0);
     for (int i = 0; i < 8; ++i) {
         m_link[static_cast<size_t>(i)] = tagged(new QLineEdit(link), ids::kPrintLinkEdits[i]);
         linkGrid->addWidget(m_link[static_cast<size_t>(i)], 1 + i / 4, 1 + i % 4);
     }
 
     // Measurement: nine rows of label, edit and unit.
-    auto* measure = tagged(new QGroupBox(caption("IDS_CFG_MEASUREMENT", "测量"), this), ids::kPrintMeasurementGroup);
+    auto* measure = tagged(new QGroupBox(uiTextOr("IDS_CFG_MEASUREMENT", "测量"), this), ids::kPrintMeasurementGroup);
     auto* measureGrid = new QGridLayout(measure);
     static const std::pair<const char*, const char*> labels[9] = {
         {"IDS_CFG_WAVE", "波长 nm"}, {"IDS_CFG_PULSE", "脉宽 ns"}, {"IDS_CFG_RANGE", "范围 m"},
@@ -118,7 +112,7 @@ CPropConfig::CPropConfig(PrintSheetValues& values, const ConfigStore& store, con
         {"IDS_CFG_INDEX", "折射率"}, {"IDS_CFG_AVERAGE", "平均次数"}};
     static const char* units[9] = {"nm", "ns", "m", "dB", "dB", "dB", "dB", "", ""};
     for (int i = 0; i < 9; ++i) {
-        measureGrid->addWidget(tagged(new QLabel(caption(labels[i].first, labels[i].second), measure),
+        measureGrid->addWidget(tagged(new QLabel(uiTextOr(labels[i].first, labels[i].second), measure),
                                       ids::kPrintMeasurementLabels[i]), i, 0);
         auto* edit = tagged(new QLineEdit(measure), ids::kPrintMeasurementEdits[i]);
         edit->setEnabled(false);
@@ -127,8 +121,8 @@ CPropConfig::CPropConfig(PrintSheetValues& values, const ConfigStore& store, con
         measureGrid->addWidget(new QLabel(QString::fromLatin1(units[i]), measure), i, 2);
     }
 
-    m_selfDefine = tagged(new QCheckBox(caption("IDC_CHECK_MANUAL", "自定义"), this), ids::kPrintSelfDefine);
-    m_clear = tagged(new QPushButton(caption("IDC_BTN_PROP_CONFIG_CLR", "清空"), this), ids::kPrintConfigClear);
+    m_selfDefine = tagged(new QCheckBox(uiTextOr("IDC_CHECK_MANUAL", "自定义"), this), ids::kPrintSelfDefine);
+    m_clear = tagged(new QPushButton(uiTextOr("IDC_BTN_PROP_CONFIG_CLR", "清空"), this), ids::kPrintConfigClear);
     connect(m_selfDefine, &QCheckBox::clicked, this, [this] { OnSelfDefine(); });
     connect(m_clear, &QPushButton::clicked, this, [this] { OnClearConfig(); });
 
@@ -205,10 +199,10 @@ CPropJob::CPropJob(PrintSheetValues& values, QWidget* parent) : QWidget(parent),
         {"IDS_JOB_ID", "任务编号"}, {"IDS_JOB_CONTRACTOR", "承包商"}, {"IDS_JOB_CUSTOMER", "用户"},
         {"IDS_JOB_OPERATOR", "操作者"}, {"IDS_JOB_FILE", "文件"}, {"IDS_JOB_TIME", "测试时间"},
         {"IDS_JOB_COMMENT", "注释"}};
-    auto* group = tagged(new QGroupBox(caption("IDS_JOB_INFO", "任务信息"), this), ids::kPrintJobGroup);
+    auto* group = tagged(new QGroupBox(uiTextOr("IDS_JOB_INFO", "任务信息"), this), ids::kPrintJobGroup);
     auto* grid = new QGridLayout(group);
     auto label = [&](int i) {
-        return tagged(new QLabel(caption(labels[i].first, labels[i].second), group), ids::kPrintJobLabels[i]);
+        return tagged(new QLabel(uiTextOr(labels[i].first, labels[i].second), group), ids::kPrintJobLabels[i]);
     };
     for (int i = 0; i < 4; ++i) {
         m_job[static_cast<size_t>(i)] = tagged(new QLineEdit(group), ids::kPrintJobEdits[i]);
@@ -226,7 +220,7 @@ CPropJob::CPropJob(PrintSheetValues& values, QWidget* parent) : QWidget(parent),
     m_comment = tagged(new QPlainTextEdit(group), ids::kPrintJobComment);
     grid->addWidget(label(6), 6, 0, Qt::AlignTop);
     grid->addWidget(m_comment, 6, 1);
-    m_clear = tagged(new QPushButton(caption("IDC_BTN_JOB_CLEAR", "清空"), this), ids::kPrintJobClear);
+    m_clear = tagged(new QPushButton(uiTextOr("IDC_BTN_JOB_CLEAR", "清空"), this), ids::kPrintJobClear);
     connect(m_clear, &QPushButton::clicked, this, [this] { OnClearJob(); });
 
     auto* layout = new QVBoxLayout(this);
@@ -271,22 +265,16 @@ CMyPropertySheet::CMyPropertySheet(const QString& title, QWidget* parent, const 
     m_content = new CPropContent(m_tabs);
     m_config = new CPropConfig(m_values, m_store, m_table, m_tabs);
     m_job = new CPropJob(m_values, m_tabs);
-    m_tabs->addTab(m_content, caption("IDS_SETTING_TAB_CONTENT", "内容"));
-    m_tabs->addTab(m_config, caption("IDS_SETTING_TAB_CONFIG", "配置"));
-    m_tabs->addTab(m_job, caption("IDS_SETTING_TAB_JOB", "任务"));
+    m_tabs->addTab(m_content, uiTextOr("IDS_SETTING_TAB_CONTENT", "内容"));
+    m_tabs->addTab(m_config, uiTextOr("IDS_SETTING_TAB_CONFIG", "配置"));
+    m_tabs->addTab(m_job, uiTextOr("IDS_SETTING_TAB_JOB", "任务"));
 
-    m_ok = tagged(new QPushButton(caption("IDS_SETTING_BTN_OK", "确定"), this), ids::kSheetOk);
-    m_cancel = tagged(new QPushButton(caption("IDS_SETTING_BTN_CANCEL", "取消"), this), ids::kSheetCancel);
-    m_ok->setDefault(true);
+    const SheetButtons buttons = layOutSheet(*this, m_tabs, false);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_ok->setText(uiTextOr("IDS_SETTING_BTN_OK", "确定"));
+    m_cancel->setText(uiTextOr("IDS_SETTING_BTN_CANCEL", "取消"));
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    layout->addLayout(buttons);
 
     LoadSheetValues();
 }
@@ -310,7 +298,7 @@ void CMyPropertySheet::SaveSheetValues()
 
 bool CMyPropertySheet::runModal(QWidget* parent)
 {
-    CMyPropertySheet sheet(QString::fromStdString(loadText("IDS_SETTING_TITLE")), parent);
+    CMyPropertySheet sheet(uiText("IDS_SETTING_TITLE"), parent);
     if (sheet.exec() != QDialog::Accepted)
         return false;
     sheet.SaveSheetValues();

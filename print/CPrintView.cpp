@@ -2,8 +2,8 @@
 
 #include "TracePrinter.h"
 
-#include "Texts.h"
 #include "TraceTable.h"
+#include "UiText.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -74,7 +74,7 @@ void CPrintView::printPreview(QWidget* parent)
     // Reports go out as PDF more often than on paper: the preview saves them directly.
     if (auto* bar = dialog.findChild<QToolBar*>()) {
         bar->addSeparator();
-        const QString caption = QString::fromStdString(loadText("IDS_PRINT_TO_PDF"));
+        const QString caption = uiText("IDS_PRINT_TO_PDF");
         QAction* pdf = bar->addAction(caption.isEmpty() ? QStringLiteral("PDF") : caption);
         pdf->setObjectName(QStringLiteral("printToPdf"));
         pdf->setToolTip(pdf->text());
@@ -103,7 +103,7 @@ bool CPrintView::writePdf(const QString& path, QString* error)
 
 bool CPrintView::printToPdf(QWidget* parent)
 {
-    QString path = QFileDialog::getSaveFileName(parent, QString::fromStdString(loadText("IDS_PRINT_TO_PDF")), QString(),
+    QString path = QFileDialog::getSaveFileName(parent, uiText("IDS_PRINT_TO_PDF"), QString(),
                                                 QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return false;
@@ -112,7 +112,7 @@ bool CPrintView::printToPdf(QWidget* parent)
     QString error;
     if (!writePdf(path, &error)) {
         QMessageBox::warning(parent, QStringLiteral("VOVA Vuvaru"),
-                             QString::fromStdString(loadText("IDS_SAVE_FILE_ERROR")) + QStringLiteral("\n") + error);
+                             uiText("IDS_SAVE_FILE_ERROR") + QStringLiteral("\n") + error);
         return false;
     }
     return true;

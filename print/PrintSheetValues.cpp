@@ -32,7 +32,7 @@ void loadSheetValues(PrintSheetValues& v, const ConfigStore& store, const TraceT
     for (std::size_t i = 0; i < kJobKeys.size(); ++i)
         v.job[i] = store.read(kSection, kJobKeys[i]);
     if (table.loadedCount > 0 && TraceTable::validSlot(table.currentTrace)) {
-        v.fileName = table.slots[static_cast<std::size_t>(table.currentTrace)].fileName;
+        v.fileName = table.traceSlots[static_cast<std::size_t>(table.currentTrace)].fileName;
         v.testTime = formatTimeStamp(table.record(table.currentTrace).timeStamp);
     }
     v.comment = store.read(kSection, "Comment");

@@ -77,7 +77,7 @@ PrintValues loadPrintValues(const ConfigStore& store, const TraceTable& table, i
         v.measurement = traceMeasurementValues(table.record(slot), 3);
     }
     if (validSlot) {
-        v.fileName = table.slots[static_cast<std::size_t>(slot)].fileName;
+        v.fileName = table.traceSlots[static_cast<std::size_t>(slot)].fileName;
         v.testTime = formatTimeStamp(table.record(slot).timeStamp);
     }
     v.comment = store.read(kSection, "Comment");

@@ -126,6 +126,39 @@ void CTracePrinter::drawBoxFrame(const QRect& box, const QString& title)
     m_p.restore();
 }
 
+// The measures of one trace block, taken from its rectangle (and the text line height once the
+// text font is set), shared by the steps that draw it.
+struct CTracePrinter::BlockGeometry {
+    explicit BlockGeometry(const QRect& rect)
+        : left(rect.x()), top(rect.y()), W(rect.width()), H(rect.height()), right(left + W), t(H / 64),
+          u(H / 256), margin(W / 18), pad(W / 36), x1(left + margin + pad), I(left + right - 2 * x1),
+          col2(x1 + I / 3), col3(x1 + 2 * I / 3), boxLeft(left + margin), boxWidth(W - 2 * margin)
+    {
+    }
+
+    // Top of text row `row` of a box.
+    int rowTop(const QRect& box, int row) const { return box.top() + g + row * (c + g); }
+
+    const int left, top, W, H, right;
+    const int t, u;             // vertical steps: H / 64 and H / 256
+    const int margin, pad;      // W / 18 and W / 36
+    const int x1, I;            // first text column and the inner width
+    const int col2, col3;       // second and third text columns
+    const int boxLeft, boxWidth;
+    int c = 0;                  // height of a text line
+    int g = 0;                  // gap between lines
+};
+
+namespace {
+
+// "label" + "unit" + "value", as the boxes print their items.
+QString labelled(const std::string& label, const char* unit, const std::string& value)
+{
+    return qs(label) + QString::fromLatin1(unit) + qs(value);
+}
+
+} // namespace
+
 int CTracePrinter::DrawTraceBlock(int slot, bool withMarkerSection, const QRect& rect)
 {
     m_layout = {};
@@ -137,149 +170,179 @@ int CTracePrinter::DrawTraceBlock(int slot, bool withMarkerSection, const QRect&
     const printout::PrintValues v = printout::loadPrintValues(store, m_table, slot);
     const printout::PrintCaptions cap = printout::loadPrintCaptions(store, language);
     const MarkerSnapshot& markers = m_markers ? *m_markers : markerSnapshot();
-
-    const int left = rect.x(), top = rect.y();
-    const int W = rect.width(), H = rect.height();
-    const int right = left + W;
-    const int t = H / 64, u = H / 256;
-    const int margin = W / 18, pad = W / 36;
-    const int x1 = left + margin + pad;
-    const int I = left + right - 2 * x1;
-    const int col2 = x1 + I / 3, col3 = x1 + 2 * I / 3;
-    const int boxLeft = left + margin, boxWidth = W - 2 * margin;
+    BlockGeometry geo(rect);
 
     m_p.save();
     m_p.setPen(Qt::black);
+    drawBlockTitle(geo, qs(printout::printTitle(store, language)));
+    drawDateLine(geo, v.show[printout::Logo]);
+    // Text lines are measured in the text font the date line left set.
+    geo.c = lineHeightOf(m_p);
+    geo.g = geo.c / 2;
+    m_layout.lineHeight = geo.c;
+    m_layout.gap = geo.g;
 
-    // Title.
-    m_p.setFont(m_fonts.title);
-    const int titleHeight = m_p.fontMetrics().height();
-    m_p.drawText(QRect(left, top + 2 * t, W, titleHeight), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                 qs(printout::printTitle(store, language)));
-    m_layout.titleBottom = top + 2 * t + titleHeight;
-
-    // Date line.
-    m_p.setFont(m_fonts.text);
-    const int dateTop = m_layout.titleBottom + t;
-    const int dateHeight = m_p.fontMetrics().height();
-    if (v.show[printout::Logo])
-        drawText(boxLeft, dateTop, QString::fromLatin1(printout::kLogoText));
-    const QString date = m_date.isEmpty()
-        ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : m_date;
-    m_p.drawText(QRect(left, dateTop, W - margin, dateHeight), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, date);
-    m_layout.dateBottom = dateTop + dateHeight;
-
-    const int c = lineHeightOf(m_p);
-    const int g = c / 2;
-    m_layout.lineHeight = c;
-    m_layout.gap = g;
-    auto rowTop = [&](const QRect& box, int row) { return box.top() + g + row * (c + g); };
-    auto item = [](const std::string& label, const char* unit, const std::string& value) {
-        return qs(label) + QString::fromLatin1(unit) + qs(value);
-    };
     int y = m_layout.dateBottom;
-
-    // Job.
-    if (v.show[printout::Job]) {
-        const QRect box(boxLeft, y + u, boxWidth, 3 * c + 4 * g);
-        drawBoxFrame(box, qs(cap.JobTitle));
-        m_p.setFont(m_fonts.text);
-        const int xb = left + W / 2 - pad;
-        drawText(x1, rowTop(box, 0), item(cap.JobID, ": ", v.job[0]));
-        drawText(xb, rowTop(box, 0), item(cap.JobFile, ": ", v.fileName));
-        drawText(x1, rowTop(box, 1), item(cap.JobContractor, ": ", v.job[1]));
-        drawText(xb, rowTop(box, 1), item(cap.JobDate, ": ", v.testTime));
-        drawText(x1, rowTop(box, 2), item(cap.JobCustomer, ": ", v.job[2]));
-        drawText(xb, rowTop(box, 2), item(cap.JobOperator, ": ", v.job[3]));
-        m_layout.jobBox = box;
-        y = box.top() + box.height();
-    }
-
-    // Configuration.
-    if (v.show[printout::Config]) {
-        const QRect box(boxLeft, y + t / 2, boxWidth, 7 * c + 8 * g);
-        drawBoxFrame(box, qs(cap.ConfigTitle));
-        m_p.setFont(m_fonts.text);
-        using namespace printout;
-        const auto& m = v.measurement;
-        drawText(x1, rowTop(box, 0), item(cap.ConfigWave, "(nm): ", m[Wavelength]));
-        drawText(col2, rowTop(box, 0), item(cap.ConfigRange, "(m): ", m[Range]));
-        drawText(col3, rowTop(box, 0), item(cap.ConfigRBS, "(dB): ", m[Backscatter]));
-        drawText(x1, rowTop(box, 1), item(cap.ConfigPulse, "(ns): ", m[Pulse]));
-        drawText(col2, rowTop(box, 1), item(cap.ConfigAverage, ": ", m[Average]));
-        drawText(col3, rowTop(box, 1), item(cap.ConfigLossTH, "(dB): ", m[LossTh]));
-        drawText(x1, rowTop(box, 2), qs(cap.ConfigOrigin));
-        drawText(col2, rowTop(box, 2), qs(cap.ConfigEnd));
-        drawText(col3, rowTop(box, 2), item(cap.ConfigReflectionTH, "(dB): ", m[ReflectionTh]));
-        const std::string* originLabels[] = {&cap.ConfigOriginLocation, &cap.ConfigOriginCable,
-                                             &cap.ConfigOriginFiber, &cap.ConfigOriginColor};
-        const std::string* endLabels[] = {&cap.ConfigEndLocation, &cap.ConfigEndCable,
-                                          &cap.ConfigEndFiber, &cap.ConfigEndColor};
-        for (int i = 0; i < 4; ++i) {
-            drawText(x1 + pad, rowTop(box, 3 + i), item(*originLabels[i], ": ", v.link[static_cast<size_t>(i)]));
-            drawText(col2 + pad, rowTop(box, 3 + i), item(*endLabels[i], ": ", v.link[static_cast<size_t>(4 + i)]));
-        }
-        drawText(col3, rowTop(box, 3), item(cap.ConfigEndFiberTH, "(dB): ", m[EndTh]));
-        drawText(col3, rowTop(box, 4), item(cap.ConfigIndex, ": ", m[Index]));
-        m_layout.configBox = box;
-        y = box.top() + box.height();
-    }
-
-    // Comment, wrapped to the inner width.
-    if (v.show[printout::Comment] && withMarkerSection) {
-        m_p.setFont(m_fonts.text);
-        const QFontMetrics fm = m_p.fontMetrics();
-        const std::vector<std::string> lines = printout::wrapText(
-            v.comment, I, [&fm](std::string_view s) {
-                return fm.horizontalAdvance(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
-            });
-        const int n = static_cast<int>(lines.size());
-        const QRect box(boxLeft, y + t / 2, boxWidth, n * c + (n + 1) * g);
-        drawBoxFrame(box, qs(cap.JobComment));
-        m_p.setFont(m_fonts.text);
-        for (int i = 0; i < n; ++i)
-            drawText(x1, rowTop(box, i), qs(lines[static_cast<size_t>(i)]));
-        m_layout.commentBox = box;
-        m_layout.commentLines = n;
-        y = box.top() + box.height();
-    }
-
-    // Trace, and the marker readouts under it.
+    if (v.show[printout::Job])
+        y = drawJobBox(geo, y, v, cap);
+    if (v.show[printout::Config])
+        y = drawConfigBox(geo, y, v, cap);
+    if (v.show[printout::Comment] && withMarkerSection)
+        y = drawCommentBox(geo, y, v, cap);
     if (v.show[printout::Trace]) {
-        const QRect box(boxLeft, y + t / 2, boxWidth, 24 * t);
-        drawBoxFrame(box, qs(cap.TraceTitle));
-        const int gl = static_cast<int>(left + 1.5 * margin + (W / 20) / 2);
-        const int gr = static_cast<int>(left + W - 1.5 * margin - (W / 20) / 2);
-        const int gt = box.top() + pad + g;
-        const int gb = static_cast<int>(box.top() + box.height() - 1.5 * t);
-        const QRect graph(gl, gt, gr - gl, gb - gt);
-        m_layout.traceBox = box;
-        m_layout.graphRect = graph;
-        DrawTraceGraph(slot, graph);
-        y = box.top() + box.height();
-
-        if (withMarkerSection) {
-            const printout::MarkerReadout r = printout::markerReadout(markers);
-            const QRect mbox(boxLeft, y + u, boxWidth, 3 * c + 4 * g);
-            drawBoxFrame(mbox, QString());
-            m_p.setFont(m_fonts.text);
-            drawText(x1, rowTop(mbox, 0), QStringLiteral("A: ") + qs(r.aDistance));
-            drawText(col2, rowTop(mbox, 0), QStringLiteral("B: ") + qs(r.bDistance));
-            drawText(col3, rowTop(mbox, 0), QStringLiteral("A-B: ") + qs(r.abDistance + r.abUnit));
-            drawText(x1, rowTop(mbox, 1), QStringLiteral("    ") + qs(r.aLevel));
-            drawText(col2, rowTop(mbox, 1), QStringLiteral("    ") + qs(r.bLevel));
-            drawText(col3, rowTop(mbox, 1), QStringLiteral("        ") + qs(r.abLevel) + QStringLiteral("dB"));
-            drawText(col3, rowTop(mbox, 2), QStringLiteral("        ") + qs(r.slope) + QStringLiteral("dB/km"));
-            m_layout.markerBox = mbox;
-            y = mbox.top() + mbox.height();
-        }
+        y = drawTraceBox(geo, y, slot, cap);
+        if (withMarkerSection)
+            y = drawMarkerBox(geo, y, markers);
     }
 
     int left_over = 0;
     if (v.show[printout::Events])
-        left_over = DrawEventTable(slot, rect, y + t / 2, 0);
+        left_over = DrawEventTable(slot, rect, y + geo.t / 2, 0);
     m_p.restore();
     return left_over;
+}
+
+// The title, centred across the block two steps below its top.
+void CTracePrinter::drawBlockTitle(const BlockGeometry& geo, const QString& title)
+{
+    m_p.setFont(m_fonts.title);
+    const int titleHeight = m_p.fontMetrics().height();
+    m_p.drawText(QRect(geo.left, geo.top + 2 * geo.t, geo.W, titleHeight),
+                 Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, title);
+    m_layout.titleBottom = geo.top + 2 * geo.t + titleHeight;
+}
+
+// The date line under the title: the logo text on the left when shown, the print date on the right.
+void CTracePrinter::drawDateLine(const BlockGeometry& geo, bool withLogo)
+{
+    m_p.setFont(m_fonts.text);
+    const int dateTop = m_layout.titleBottom + geo.t;
+    const int dateHeight = m_p.fontMetrics().height();
+    if (withLogo)
+        drawText(geo.boxLeft, dateTop, QString::fromLatin1(printout::kLogoText));
+    const QString date = m_date.isEmpty()
+        ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : m_date;
+    m_p.drawText(QRect(geo.left, dateTop, geo.W - geo.margin, dateHeight),
+                 Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, date);
+    m_layout.dateBottom = dateTop + dateHeight;
+}
+
+// The job box below y: job number, file, contractor, test date, customer and operator in two
+// columns. Returns its bottom.
+int CTracePrinter::drawJobBox(const BlockGeometry& geo, int y, const printout::PrintValues& v,
+                              const printout::PrintCaptions& cap)
+{
+    const int c = geo.c, g = geo.g;
+    const QRect box(geo.boxLeft, y + geo.u, geo.boxWidth, 3 * c + 4 * g);
+    drawBoxFrame(box, qs(cap.JobTitle));
+    m_p.setFont(m_fonts.text);
+    const int x1 = geo.x1;
+    const int xb = geo.left + geo.W / 2 - geo.pad;
+    drawText(x1, geo.rowTop(box, 0), labelled(cap.JobID, ": ", v.job[0]));
+    drawText(xb, geo.rowTop(box, 0), labelled(cap.JobFile, ": ", v.fileName));
+    drawText(x1, geo.rowTop(box, 1), labelled(cap.JobContractor, ": ", v.job[1]));
+    drawText(xb, geo.rowTop(box, 1), labelled(cap.JobDate, ": ", v.testTime));
+    drawText(x1, geo.rowTop(box, 2), labelled(cap.JobCustomer, ": ", v.job[2]));
+    drawText(xb, geo.rowTop(box, 2), labelled(cap.JobOperator, ": ", v.job[3]));
+    m_layout.jobBox = box;
+    return box.top() + box.height();
+}
+
+// The configuration box below y: the measurement values in three columns and the origin and end
+// of the link. Returns its bottom.
+int CTracePrinter::drawConfigBox(const BlockGeometry& geo, int y, const printout::PrintValues& v,
+                                 const printout::PrintCaptions& cap)
+{
+    using namespace printout;
+    const int c = geo.c, g = geo.g;
+    const int x1 = geo.x1, col2 = geo.col2, col3 = geo.col3;
+    const QRect box(geo.boxLeft, y + geo.t / 2, geo.boxWidth, 7 * c + 8 * g);
+    drawBoxFrame(box, qs(cap.ConfigTitle));
+    m_p.setFont(m_fonts.text);
+    const auto& m = v.measurement;
+    drawText(x1, geo.rowTop(box, 0), labelled(cap.ConfigWave, "(nm): ", m[Wavelength]));
+    drawText(col2, geo.rowTop(box, 0), labelled(cap.ConfigRange, "(m): ", m[Range]));
+    drawText(col3, geo.rowTop(box, 0), labelled(cap.ConfigRBS, "(dB): ", m[Backscatter]));
+    drawText(x1, geo.rowTop(box, 1), labelled(cap.ConfigPulse, "(ns): ", m[Pulse]));
+    drawText(col2, geo.rowTop(box, 1), labelled(cap.ConfigAverage, ": ", m[Average]));
+    drawText(col3, geo.rowTop(box, 1), labelled(cap.ConfigLossTH, "(dB): ", m[LossTh]));
+    drawText(x1, geo.rowTop(box, 2), qs(cap.ConfigOrigin));
+    drawText(col2, geo.rowTop(box, 2), qs(cap.ConfigEnd));
+    drawText(col3, geo.rowTop(box, 2), labelled(cap.ConfigReflectionTH, "(dB): ", m[ReflectionTh]));
+    const std::string* originLabels[] = {&cap.ConfigOriginLocation, &cap.ConfigOriginCable,
+                                         &cap.ConfigOriginFiber, &cap.ConfigOriginColor};
+    const std::string* endLabels[] = {&cap.ConfigEndLocation, &cap.ConfigEndCable,
+                                      &cap.ConfigEndFiber, &cap.ConfigEndColor};
+    for (int i = 0; i < 4; ++i) {
+        drawText(x1 + geo.pad, geo.rowTop(box, 3 + i),
+                 labelled(*originLabels[i], ": ", v.link[static_cast<size_t>(i)]));
+        drawText(col2 + geo.pad, geo.rowTop(box, 3 + i),
+                 labelled(*endLabels[i], ": ", v.link[static_cast<size_t>(4 + i)]));
+    }
+    drawText(col3, geo.rowTop(box, 3), labelled(cap.ConfigEndFiberTH, "(dB): ", m[EndTh]));
+    drawText(col3, geo.rowTop(box, 4), labelled(cap.ConfigIndex, ": ", m[Index]));
+    m_layout.configBox = box;
+    return box.top() + box.height();
+}
+
+// The comment box below y, the comment wrapped to the inner width. Returns its bottom.
+int CTracePrinter::drawCommentBox(const BlockGeometry& geo, int y, const printout::PrintValues& v,
+                                  const printout::PrintCaptions& cap)
+{
+    const int c = geo.c, g = geo.g;
+    m_p.setFont(m_fonts.text);
+    const QFontMetrics fm = m_p.fontMetrics();
+    const std::vector<std::string> lines = printout::wrapText(
+        v.comment, geo.I, [&fm](std::string_view s) {
+            return fm.horizontalAdvance(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())));
+        });
+    const int n = static_cast<int>(lines.size());
+    const QRect box(geo.boxLeft, y + geo.t / 2, geo.boxWidth, n * c + (n + 1) * g);
+    drawBoxFrame(box, qs(cap.JobComment));
+    m_p.setFont(m_fonts.text);
+    for (int i = 0; i < n; ++i)
+        drawText(geo.x1, geo.rowTop(box, i), qs(lines[static_cast<size_t>(i)]));
+    m_layout.commentBox = box;
+    m_layout.commentLines = n;
+    return box.top() + box.height();
+}
+
+// The trace box below y with the graph of slot's trace inside it. Returns its bottom.
+int CTracePrinter::drawTraceBox(const BlockGeometry& geo, int y, int slot, const printout::PrintCaptions& cap)
+{
+    const int left = geo.left, W = geo.W, margin = geo.margin, t = geo.t;
+    const QRect box(geo.boxLeft, y + t / 2, geo.boxWidth, 24 * t);
+    drawBoxFrame(box, qs(cap.TraceTitle));
+    const int gl = static_cast<int>(left + 1.5 * margin + (W / 20) / 2);
+    const int gr = static_cast<int>(left + W - 1.5 * margin - (W / 20) / 2);
+    const int gt = box.top() + geo.pad + geo.g;
+    const int gb = static_cast<int>(box.top() + box.height() - 1.5 * t);
+    const QRect graph(gl, gt, gr - gl, gb - gt);
+    m_layout.traceBox = box;
+    m_layout.graphRect = graph;
+    DrawTraceGraph(slot, graph);
+    return box.top() + box.height();
+}
+
+// The marker readouts below y: distances of A, B and A-B, their levels, and the slope between
+// them. Returns the bottom of their box.
+int CTracePrinter::drawMarkerBox(const BlockGeometry& geo, int y, const MarkerSnapshot& markers)
+{
+    const int c = geo.c, g = geo.g;
+    const int x1 = geo.x1, col2 = geo.col2, col3 = geo.col3;
+    const printout::MarkerReadout r = printout::markerReadout(markers);
+    const QRect mbox(geo.boxLeft, y + geo.u, geo.boxWidth, 3 * c + 4 * g);
+    drawBoxFrame(mbox, QString());
+    m_p.setFont(m_fonts.text);
+    drawText(x1, geo.rowTop(mbox, 0), QStringLiteral("A: ") + qs(r.aDistance));
+    drawText(col2, geo.rowTop(mbox, 0), QStringLiteral("B: ") + qs(r.bDistance));
+    drawText(col3, geo.rowTop(mbox, 0), QStringLiteral("A-B: ") + qs(r.abDistance + r.abUnit));
+    drawText(x1, geo.rowTop(mbox, 1), QStringLiteral("    ") + qs(r.aLevel));
+    drawText(col2, geo.rowTop(mbox, 1), QStringLiteral("    ") + qs(r.bLevel));
+    drawText(col3, geo.rowTop(mbox, 1), QStringLiteral("        ") + qs(r.abLevel) + QStringLiteral("dB"));
+    drawText(col3, geo.rowTop(mbox, 2), QStringLiteral("        ") + qs(r.slope) + QStringLiteral("dB/km"));
+    m_layout.markerBox = mbox;
+    return mbox.top() + mbox.height();
 }
 
 int CTracePrinter::DrawEventTable(int slot, const QRect& block, int y0, int firstRow)
@@ -347,6 +410,15 @@ int CTracePrinter::DrawEventTable(int slot, const QRect& block, int y0, int firs
     return wanted - n;
 }
 
+// The edges of the graph rectangle.
+struct CTracePrinter::GraphGeometry {
+    explicit GraphGeometry(const QRect& graph)
+        : L(graph.x()), T(graph.y()), Wg(graph.width()), Hg(graph.height()), R(L + Wg), B(T + Hg)
+    {
+    }
+    const int L, T, Wg, Hg, R, B;
+};
+
 void CTracePrinter::DrawTraceGraph(int slot, const QRect& graph)
 {
     if (!TraceTable::validSlot(slot))
@@ -354,160 +426,183 @@ void CTracePrinter::DrawTraceGraph(int slot, const QRect& graph)
     const TraceRecord& r = m_table.record(slot);
     const DisplaySettings& display = m_display ? *m_display : displaySettings();
     const MarkerSnapshot& markers = m_markers ? *m_markers : markerSnapshot();
-    const int L = graph.x(), T = graph.y(), Wg = graph.width(), Hg = graph.height();
-    const int R = L + Wg, B = T + Hg;
+    const GraphGeometry geo(graph);
 
     m_p.save();
     m_p.setFont(m_fonts.text);
     m_p.setPen(Qt::black);
-    const QFontMetrics fm = m_p.fontMetrics();
     const bool grid = display.gridShown != 0;
-
-    if (grid) {
-        const auto xs = printout::distanceAxisLabels(r.length);
-        const int labelTop = B + std::min(Hg / 20, px(10));
-        for (int k = 0; k < 10; ++k) {
-            const QString s = qs(xs[static_cast<size_t>(k)]);
-            const int w = fm.horizontalAdvance(s);
-            const int x = L + k * (Wg / 10);
-            m_p.drawText(QRect(x - w / 2 - 1, labelTop, w + 2, fm.height()), Qt::AlignCenter | Qt::TextSingleLine, s);
-        }
-        const QString km = QStringLiteral("km");
-        const int kmWidth = fm.horizontalAdvance(km);
-        m_p.drawText(QRect(R - kmWidth - px(10), labelTop, kmWidth + 2, fm.height()), Qt::AlignLeft | Qt::TextSingleLine, km);
-
-        const auto ys = printout::levelAxisLabels();
-        const int labelWidth = fm.horizontalAdvance(QStringLiteral("0000"));
-        const int labelRight = L - px(5);
-        for (int i = 0; i < 8; ++i) {
-            const int yy = B - i * (Hg / 8);
-            m_p.drawText(QRect(labelRight - labelWidth * 2, yy - fm.height() / 2, labelWidth * 2, fm.height()),
-                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, qs(ys[static_cast<size_t>(i)]));
-        }
-        m_p.drawText(QRect(labelRight - labelWidth * 2, T + px(5), labelWidth * 2, fm.height()),
-                     Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QStringLiteral("dB"));
-    }
-
+    if (grid)
+        drawGraphAxisLabels(geo, r.length);
     m_p.setPen(QPen(Qt::black, px(1)));
     m_p.setBrush(Qt::NoBrush);
     m_p.drawRect(graph);
-
-    if (grid) {
-        m_p.setPen(QPen(QColor(0xCC, 0xCC, 0xCC), px(1), Qt::DotLine));
-        for (int k = 1; k <= 9; ++k) {
-            const int x = L + k * (Wg / 10);
-            m_p.drawLine(x, T, x, B);
-        }
-        for (int k = 1; k <= 7; ++k) {
-            const int yy = B - k * (Hg / 8);
-            m_p.drawLine(L, yy, R, yy);
-        }
-    }
-
-    // The trace: one point per sample; samples falling on one device column are reduced to
-    // the column's entry, extremes and exit, which covers the same pixels.
+    if (grid)
+        drawGraphGrid(geo);
     const std::uint32_t n = std::min<std::uint32_t>(r.sampleCount, static_cast<std::uint32_t>(r.samples.size()));
-    if (n >= 100) {
-        QPolygon points;
-        points.reserve(static_cast<int>(std::min<std::uint32_t>(n, static_cast<std::uint32_t>(Wg) * 4 + 4)));
-        int colX = 0, colFirst = 0, colMin = 0, colMax = 0, colLast = 0, minAt = 0, maxAt = 0;
-        bool open = false;
-        auto flush = [&] {
-            points << QPoint(colX, colFirst);
-            if (minAt <= maxAt) {
-                points << QPoint(colX, colMin) << QPoint(colX, colMax);
-            } else {
-                points << QPoint(colX, colMax) << QPoint(colX, colMin);
-            }
-            points << QPoint(colX, colLast);
-        };
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const int x = std::min(static_cast<int>(static_cast<long long>(i) * Wg / n + L), R);
-            const int yy = sampleRow(r.samples[i], T, B);
-            if (!open || x != colX) {
-                if (open)
-                    flush();
-                open = true;
-                colX = x;
-                colFirst = colMin = colMax = colLast = yy;
-                minAt = maxAt = static_cast<int>(i);
-            } else {
-                colLast = yy;
-                if (yy < colMin) {
-                    colMin = yy;
-                    minAt = static_cast<int>(i);
-                }
-                if (yy > colMax) {
-                    colMax = yy;
-                    maxAt = static_cast<int>(i);
-                }
-            }
-        }
-        if (open)
-            flush();
-        m_p.setPen(QPen(Qt::black, px(1)));
-        m_p.drawPolyline(points);
-    }
-
-    // Event marks: a tick at the trace and, reading upwards under it, the loss and distance; the
-    // section attenuation halfway to the previous event, lower down.
-    if (r.length > 0 && n > 0) {
-        m_p.setFont(m_fonts.vertical);
-        const QFontMetrics vfm = m_p.fontMetrics();
-        const int textHeight = vfm.height();
-        int previousX = -1;
-        for (const EventItem& e : r.events) {
-            const int x = static_cast<int>(L + Wg * static_cast<double>(e.distance) / r.length);
-            const std::uint32_t index = std::min<std::uint32_t>(
-                static_cast<std::uint32_t>(std::max(e.sampleIndex, 0)), n - 1);
-            const int yy = sampleRow(r.samples[index], T, B);
-            const int tickBottom = yy + Hg / 10;
-            m_p.setPen(QPen(Qt::black, px(1)));
-            m_p.drawLine(x, yy - Hg / 60, x, tickBottom);
-            // Texts that would run out of the bottom of the graph (a trace low on the scale) go
-            // above the tick instead, so that they stay inside the graph.
-            const int tickTop = yy - Hg / 60;
-            auto placeTop = [&](int below, int width, int raise) {
-                if (below + width <= B)
-                    return below;
-                return std::max(T, tickTop - px(4) - width - raise);
-            };
-            const QString loss = qs(printout::eventLossText(e));
-            const QString distance = qs(printout::eventDistanceText(e, display.distanceUnit));
-            const int textTop = tickBottom + px(4);
-            verticalText(m_p, x - textHeight, placeTop(textTop, vfm.horizontalAdvance(loss), 0), loss);
-            verticalText(m_p, x, placeTop(textTop, vfm.horizontalAdvance(distance), 0), distance);
-            const QString att = qs(printout::eventAttenuationText(e));
-            if (!att.isEmpty()) {
-                const int ax = previousX < 0 ? x : (previousX + x) / 2;
-                verticalText(m_p, ax, placeTop(textTop + Hg / 10, vfm.horizontalAdvance(att), Hg / 10), att);
-            }
-            previousX = x;
-        }
-        m_p.setFont(m_fonts.text);
-    }
-
+    if (n >= 100)
+        drawGraphTrace(geo, r, n);
+    if (r.length > 0 && n > 0)
+        drawGraphEventMarks(geo, r, n, display.distanceUnit);
     // Markers, only when the page holds this one trace.
-    if (markers.shown && m_onePerPage) {
-        m_p.setPen(QPen(Qt::black, px(1)));
-        const QFontMetrics mfm = m_p.fontMetrics();
-        auto drawMarker = [&](float fraction, const std::string& label) {
-            if (!(fraction > 0) || fraction > 1)
-                return;
-            const int x = static_cast<int>(L + fraction * Wg);
-            const int yTop = T + Hg / 10;
-            m_p.drawLine(x, yTop, x, B);
-            const QString s = qs(label);
-            const int w = mfm.horizontalAdvance(s) + px(8);
-            const QRect box(x - w / 2, yTop - mfm.height() / 2, w, mfm.height());
-            m_p.fillRect(box, Qt::white);
-            m_p.drawRect(box);
-            m_p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, s);
-        };
-        drawMarker(markers.aFraction, markers.aLabel);
-        drawMarker(markers.bFraction, markers.bLabel);
-    }
+    if (markers.shown && m_onePerPage)
+        drawGraphMarkers(geo, markers);
     m_p.restore();
+}
+
+// The distance labels under the graph (ten divisions of the trace's length, then "km") and the
+// level labels left of it (eight divisions of the fixed 60 dB scale, then "dB").
+void CTracePrinter::drawGraphAxisLabels(const GraphGeometry& geo, float traceLength)
+{
+    const int L = geo.L, T = geo.T, Wg = geo.Wg, Hg = geo.Hg, R = geo.R, B = geo.B;
+    const QFontMetrics fm = m_p.fontMetrics();
+    const auto xs = printout::distanceAxisLabels(traceLength);
+    const int labelTop = B + std::min(Hg / 20, px(10));
+    for (int k = 0; k < 10; ++k) {
+        const QString s = qs(xs[static_cast<size_t>(k)]);
+        const int w = fm.horizontalAdvance(s);
+        const int x = L + k * (Wg / 10);
+        m_p.drawText(QRect(x - w / 2 - 1, labelTop, w + 2, fm.height()), Qt::AlignCenter | Qt::TextSingleLine, s);
+    }
+    const QString km = QStringLiteral("km");
+    const int kmWidth = fm.horizontalAdvance(km);
+    m_p.drawText(QRect(R - kmWidth - px(10), labelTop, kmWidth + 2, fm.height()), Qt::AlignLeft | Qt::TextSingleLine,
+                 km);
+
+    const auto ys = printout::levelAxisLabels();
+    const int labelWidth = fm.horizontalAdvance(QStringLiteral("0000"));
+    const int labelRight = L - px(5);
+    for (int i = 0; i < 8; ++i) {
+        const int yy = B - i * (Hg / 8);
+        m_p.drawText(QRect(labelRight - labelWidth * 2, yy - fm.height() / 2, labelWidth * 2, fm.height()),
+                     Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, qs(ys[static_cast<size_t>(i)]));
+    }
+    m_p.drawText(QRect(labelRight - labelWidth * 2, T + px(5), labelWidth * 2, fm.height()),
+                 Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QStringLiteral("dB"));
+}
+
+// The dotted grey grid inside the graph: nine vertical and seven horizontal lines.
+void CTracePrinter::drawGraphGrid(const GraphGeometry& geo)
+{
+    m_p.setPen(QPen(QColor(0xCC, 0xCC, 0xCC), px(1), Qt::DotLine));
+    for (int k = 1; k <= 9; ++k) {
+        const int x = geo.L + k * (geo.Wg / 10);
+        m_p.drawLine(x, geo.T, x, geo.B);
+    }
+    for (int k = 1; k <= 7; ++k) {
+        const int yy = geo.B - k * (geo.Hg / 8);
+        m_p.drawLine(geo.L, yy, geo.R, yy);
+    }
+}
+
+// The trace: one point per sample of the first n; samples falling on one device column are
+// reduced to the column's entry, extremes and exit, which covers the same pixels.
+void CTracePrinter::drawGraphTrace(const GraphGeometry& geo, const TraceRecord& r, std::uint32_t n)
+{
+    const int L = geo.L, T = geo.T, Wg = geo.Wg, R = geo.R, B = geo.B;
+    QPolygon points;
+    points.reserve(static_cast<int>(std::min<std::uint32_t>(n, static_cast<std::uint32_t>(Wg) * 4 + 4)));
+    int colX = 0, colFirst = 0, colMin = 0, colMax = 0, colLast = 0, minAt = 0, maxAt = 0;
+    bool open = false;
+    auto flush = [&] {
+        points << QPoint(colX, colFirst);
+        if (minAt <= maxAt) {
+            points << QPoint(colX, colMin) << QPoint(colX, colMax);
+        } else {
+            points << QPoint(colX, colMax) << QPoint(colX, colMin);
+        }
+        points << QPoint(colX, colLast);
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const int x = std::min(static_cast<int>(static_cast<long long>(i) * Wg / n + L), R);
+        const int yy = sampleRow(r.samples[i], T, B);
+        if (!open || x != colX) {
+            if (open)
+                flush();
+            open = true;
+            colX = x;
+            colFirst = colMin = colMax = colLast = yy;
+            minAt = maxAt = static_cast<int>(i);
+        } else {
+            colLast = yy;
+            if (yy < colMin) {
+                colMin = yy;
+                minAt = static_cast<int>(i);
+            }
+            if (yy > colMax) {
+                colMax = yy;
+                maxAt = static_cast<int>(i);
+            }
+        }
+    }
+    if (open)
+        flush();
+    m_p.setPen(QPen(Qt::black, px(1)));
+    m_p.drawPolyline(points);
+}
+
+// The event marks: a tick at the trace and, reading upwards under it, the loss and distance; the
+// section attenuation halfway to the previous event, lower down.
+void CTracePrinter::drawGraphEventMarks(const GraphGeometry& geo, const TraceRecord& r, std::uint32_t n,
+                                        const std::string& distanceUnit)
+{
+    const int L = geo.L, T = geo.T, Wg = geo.Wg, Hg = geo.Hg, B = geo.B;
+    m_p.setFont(m_fonts.vertical);
+    const QFontMetrics vfm = m_p.fontMetrics();
+    const int textHeight = vfm.height();
+    int previousX = -1;
+    for (const EventItem& e : r.events) {
+        const int x = static_cast<int>(L + Wg * static_cast<double>(e.distance) / r.length);
+        const std::uint32_t index = std::min<std::uint32_t>(
+            static_cast<std::uint32_t>(std::max(e.sampleIndex, 0)), n - 1);
+        const int yy = sampleRow(r.samples[index], T, B);
+        const int tickBottom = yy + Hg / 10;
+        m_p.setPen(QPen(Qt::black, px(1)));
+        m_p.drawLine(x, yy - Hg / 60, x, tickBottom);
+        // Texts that would run out of the bottom of the graph (a trace low on the scale) go
+        // above the tick instead, so that they stay inside the graph.
+        const int tickTop = yy - Hg / 60;
+        auto placeTop = [&](int below, int width, int raise) {
+            if (below + width <= B)
+                return below;
+            return std::max(T, tickTop - px(4) - width - raise);
+        };
+        const QString loss = qs(printout::eventLossText(e));
+        const QString distance = qs(printout::eventDistanceText(e, distanceUnit));
+        const int textTop = tickBottom + px(4);
+        verticalText(m_p, x - textHeight, placeTop(textTop, vfm.horizontalAdvance(loss), 0), loss);
+        verticalText(m_p, x, placeTop(textTop, vfm.horizontalAdvance(distance), 0), distance);
+        const QString att = qs(printout::eventAttenuationText(e));
+        if (!att.isEmpty()) {
+            const int ax = previousX < 0 ? x : (previousX + x) / 2;
+            verticalText(m_p, ax, placeTop(textTop + Hg / 10, vfm.horizontalAdvance(att), Hg / 10), att);
+        }
+        previousX = x;
+    }
+    m_p.setFont(m_fonts.text);
+}
+
+// Markers A and B: a line from a tenth below the graph's top to its bottom, the label boxed at
+// its top end. A marker outside the window is left out.
+void CTracePrinter::drawGraphMarkers(const GraphGeometry& geo, const MarkerSnapshot& markers)
+{
+    m_p.setPen(QPen(Qt::black, px(1)));
+    const QFontMetrics mfm = m_p.fontMetrics();
+    auto drawMarker = [&](float fraction, const std::string& label) {
+        if (!(fraction > 0) || fraction > 1)
+            return;
+        const int x = static_cast<int>(geo.L + fraction * geo.Wg);
+        const int yTop = geo.T + geo.Hg / 10;
+        m_p.drawLine(x, yTop, x, geo.B);
+        const QString s = qs(label);
+        const int w = mfm.horizontalAdvance(s) + px(8);
+        const QRect box(x - w / 2, yTop - mfm.height() / 2, w, mfm.height());
+        m_p.fillRect(box, Qt::white);
+        m_p.drawRect(box);
+        m_p.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, s);
+    };
+    drawMarker(markers.aFraction, markers.aLabel);
+    drawMarker(markers.bFraction, markers.bLabel);
 }
 
 int paintTracePrintout(QPainter& painter, const QRect& pageRect, int dpiX, const TraceTable& table, int slot,

@@ -9,11 +9,18 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 class QPainter;
 class TraceTable;
 struct MarkerSnapshot;
+struct TraceRecord;
+namespace printout {
+struct PrintValues;
+struct PrintCaptions;
+}
 struct DisplaySettings;
 class ConfigStore;
 
@@ -72,9 +79,31 @@ public:
     const PrintFonts& fonts() const { return m_fonts; }
 
 private:
+    struct BlockGeometry;
+    struct GraphGeometry;
+
     int px(double v) const;  // a distance given in 300-dpi pixels, on this device
     void drawBoxFrame(const QRect& box, const QString& title);
     void drawText(int x, int y, const QString& s);
+
+    // The steps of a trace block, top to bottom; each box step draws below y and returns its bottom.
+    void drawBlockTitle(const BlockGeometry& geo, const QString& title);
+    void drawDateLine(const BlockGeometry& geo, bool withLogo);
+    int drawJobBox(const BlockGeometry& geo, int y, const printout::PrintValues& v, const printout::PrintCaptions& cap);
+    int drawConfigBox(const BlockGeometry& geo, int y, const printout::PrintValues& v,
+                      const printout::PrintCaptions& cap);
+    int drawCommentBox(const BlockGeometry& geo, int y, const printout::PrintValues& v,
+                       const printout::PrintCaptions& cap);
+    int drawTraceBox(const BlockGeometry& geo, int y, int slot, const printout::PrintCaptions& cap);
+    int drawMarkerBox(const BlockGeometry& geo, int y, const MarkerSnapshot& markers);
+
+    // The steps of the trace graph.
+    void drawGraphAxisLabels(const GraphGeometry& geo, float traceLength);
+    void drawGraphGrid(const GraphGeometry& geo);
+    void drawGraphTrace(const GraphGeometry& geo, const TraceRecord& record, std::uint32_t sampleCount);
+    void drawGraphEventMarks(const GraphGeometry& geo, const TraceRecord& record, std::uint32_t sampleCount,
+                             const std::string& distanceUnit);
+    void drawGraphMarkers(const GraphGeometry& geo, const MarkerSnapshot& markers);
 
     QPainter& m_p;
     int m_dpiX;

@@ -18,14 +18,7 @@
 
 namespace ids = otdr::ids;
 
-CTraceViewsHub& traceViewsHub()
-{
-    static CTraceViewsHub hub;
-    return hub;
-}
-
 namespace {
-COtdrTrace* g_plot = nullptr;
 
 QColor ref(std::uint32_t c) { return colourFromRef(c); }
 
@@ -46,11 +39,6 @@ QFont arialFont(int pixelSize, int weight)
 }
 } // namespace
 
-COtdrTrace* wavePlot()
-{
-    return g_plot;
-}
-
 COtdrTrace::COtdrTrace(QWidget* parent) : QWidget(parent)
 {
     otdrTagObject(this, ids::kWavePlot);
@@ -61,15 +49,9 @@ COtdrTrace::COtdrTrace(QWidget* parent) : QWidget(parent)
     m_vBar = new QScrollBar(Qt::Vertical, this);
     connect(m_hBar, &QScrollBar::actionTriggered, this, &COtdrTrace::onHorizontalAction);
     connect(m_vBar, &QScrollBar::actionTriggered, this, &COtdrTrace::onVerticalAction);
-    if (!g_plot)
-        g_plot = this;
 }
 
-COtdrTrace::~COtdrTrace()
-{
-    if (g_plot == this)
-        g_plot = nullptr;
-}
+COtdrTrace::~COtdrTrace() = default;
 
 QRect COtdrTrace::plotRect() const
 {
@@ -80,7 +62,7 @@ QRect COtdrTrace::plotRect() const
 
 void COtdrTrace::notifyChanged()
 {
-    Q_EMIT traceViewsHub().plotChanged();
+    Q_EMIT plotChanged();
 }
 
 // ---- Curves ----------------------------------------------------------------------------------

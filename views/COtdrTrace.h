@@ -8,27 +8,12 @@
 #include "PlotGeometry.h"
 
 #include <QImage>
-#include <QObject>
 #include <QWidget>
 
 #include <cstdint>
 
 class QScrollBar;
 struct TraceRecord;
-
-// Notifications between the trace views that are not parent and child (the thumbnail follows
-// the plot's window; the event table moves the plot's active marker).
-class CTraceViewsHub : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    // The plot's window, current curve or curves changed.
-    void plotChanged();
-};
-CTraceViewsHub& traceViewsHub();
-
-class COtdrTrace;
-// The plot of the waveform view (nullptr before it exists).
-COtdrTrace* wavePlot();
 
 class COtdrTrace : public QWidget {
     Q_OBJECT
@@ -98,6 +83,8 @@ Q_SIGNALS:
     void curveDistanceTextsNeeded(int curve);
     // The window changed through the plot itself (mouse, scroll bars).
     void windowChanged();
+    // The window, the curves or the current curve changed (by any route).
+    void plotChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,36 +1,35 @@
 #include "CThumbnail.h"
 
-#include "COtdrTrace.h"
 #include "ColourRef.h"
 #include "OtdrIds.h"
 #include "PlotGeometry.h"
 #include "Settings.h"
-#include "Texts.h"
 #include "TraceTable.h"
+#include "TraceViewsHub.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QPainter>
 
-CThumbnail::CThumbnail(QWidget* parent) : QWidget(parent)
+CThumbnail::CThumbnail(CTraceViewsHub& hub, QWidget* parent) : QWidget(parent), m_hub(hub)
 {
     otdrTagObject(this, otdr::ids::kThumbnailView);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(40, 30);
-    connect(&traceViewsHub(), &CTraceViewsHub::plotChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_hub, &CTraceViewsHub::plotChanged, this, qOverload<>(&QWidget::update));
     ApplyLanguage();
 }
 
 void CThumbnail::ApplyLanguage()
 {
-    const std::string t = loadText("IDS_FRM_THUMBNAIL_TITLE");
-    setWindowTitle(t.empty() ? QStringLiteral("Thumbnail") : QString::fromStdString(t));
+    setWindowTitle(uiTextOr("IDS_FRM_THUMBNAIL_TITLE", QStringLiteral("Thumbnail")));
 }
 
 void CThumbnail::RebuildThumbnails()
 {
     TraceTable& table = traceTable();
     for (int i = 0; i < table.loadedCount && TraceTable::validSlot(i); ++i) {
-        if (!table.slots[static_cast<std::size_t>(i)].loaded)
+        if (!table.traceSlots[static_cast<std::size_t>(i)].loaded)
             continue;
         TraceRecord& r = table.record(i);
         const std::size_t n = std::min<std::size_t>(r.sampleCount, r.samples.size());
@@ -82,14 +81,10 @@ void CThumbnail::render(QPainter& p)
         p.drawPolyline(reinterpret_cast<const QPoint*>(rec.thumbnailPoints.data()), n);
     }
     const std::size_t samples = std::min<std::size_t>(rec.sampleCount, rec.samples.size());
-    const COtdrTrace* plot = wavePlot();
-    if (samples < 100 || !plot)
+    if (samples < 100)
         return;
-    const PlotState& s = plot->state();
-    const PlotCurve* c = s.currentCurve();
-    if (!c)
-        return;
-    const BoxRect b = thumbnailBox(s.shared(), c->length, width(), height());
+    // The plot's window (the process-wide record it keeps) over its current curve's length.
+    const BoxRect b = thumbnailBox(viewWindow(), m_hub.plotCurveLength(), width(), height());
     if (b.right <= b.left && b.bottom <= b.top)
         return;
     p.setPen(QPen(QColor(0, 255, 0), 0));

@@ -7,6 +7,7 @@
 #include "Settings.h"
 #include "Texts.h"
 #include "TraceTable.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QCheckBox>
@@ -22,12 +23,6 @@
 namespace ids = otdr::ids;
 
 namespace {
-
-QString textOr(const char* key, const QString& fallback)
-{
-    const std::string t = loadText(key);
-    return t.empty() ? fallback : QString::fromStdString(t);
-}
 
 struct Condition {
     int labelId;
@@ -132,7 +127,7 @@ void CWaveFormLeftDlg::RefillTraceList()
     m_quiet = true;
     m_list->clear();
     for (int i = 0; i < table.loadedCount && TraceTable::validSlot(i); ++i) {
-        const TraceSlot& slot = table.slots[static_cast<std::size_t>(i)];
+        const TraceSlot& slot = table.traceSlots[static_cast<std::size_t>(i)];
         if (!slot.loaded)
             continue;
         auto* item = new QTreeWidgetItem(m_list);
@@ -181,11 +176,11 @@ void CWaveFormLeftDlg::ShowConditions()
 
 void CWaveFormLeftDlg::ApplyLanguage()
 {
-    m_multi->setText(textOr("IDS_FRM_WAVE_DLG_MUL_WAVE", QStringLiteral("多波形显示")));
-    m_list->setHeaderLabels({QStringLiteral("No"), textOr("IDS_FRM_VIEW_DLG_FILENAME", QStringLiteral("文件名"))});
-    m_group->setTitle(textOr("IDS_FRM_WAVE_DLG_TEST_CON", QStringLiteral("测量条件")));
+    m_multi->setText(uiTextOr("IDS_FRM_WAVE_DLG_MUL_WAVE", QStringLiteral("多波形显示")));
+    m_list->setHeaderLabels({QStringLiteral("No"), uiTextOr("IDS_FRM_VIEW_DLG_FILENAME", QStringLiteral("文件名"))});
+    m_group->setTitle(uiTextOr("IDS_FRM_WAVE_DLG_TEST_CON", QStringLiteral("测量条件")));
     for (int i = 0; i < 5; ++i)
-        m_labels[i]->setText(textOr(kConditions[i].labelKey, QString::fromUtf8(kConditions[i].labelDefault)));
+        m_labels[i]->setText(uiTextOr(kConditions[i].labelKey, QString::fromUtf8(kConditions[i].labelDefault)));
 }
 
 void CWaveFormLeftDlg::onSelectionChanged()

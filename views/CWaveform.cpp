@@ -6,14 +6,13 @@
 #include "OtdrIds.h"
 #include "PlotFormats.h"
 #include "Settings.h"
-#include "Texts.h"
 #include "TraceAnalysis.h"
 #include "TraceTable.h"
+#include "TraceViewsHub.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
@@ -57,12 +56,6 @@ const ButtonDef kHiddenButtons[] = {
     {1008, nullptr, "IDS_BUTTON_CLEAR", "消除"},
 };
 
-QString textOr(const char* key, const char* fallback)
-{
-    const std::string t = loadText(key);
-    return t.empty() ? QString::fromUtf8(fallback) : QString::fromStdString(t);
-}
-
 int maxWholeLevelOf(const TraceRecord& r)
 {
     const std::size_t n = std::min<std::size_t>(r.sampleCount, r.samples.size());
@@ -90,7 +83,7 @@ bool sameEvents(const PlotCurve& c, const TraceRecord& r)
 
 } // namespace
 
-CWaveform::CWaveform(QWidget* parent) : QWidget(parent)
+CWaveform::CWaveform(CTraceViewsHub& hub, QWidget* parent) : QWidget(parent), m_hub(hub)
 {
     otdrTagObject(this, ids::kWaveView);
     setMinimumSize(480, 200);
@@ -178,6 +171,12 @@ CWaveform::CWaveform(QWidget* parent) : QWidget(parent)
         RefreshDistanceTexts();
         RefreshLevelText();
     });
+    // The thumbnail follows the plot; a row chosen in the event table moves the active marker.
+    connect(m_plot, &COtdrTrace::plotChanged, this, [this] {
+        const PlotCurve* current = m_plot->state().currentCurve();
+        m_hub.announcePlotChanged(current ? current->length : 0.0f);
+    });
+    connect(&m_hub, &CTraceViewsHub::moveActiveMarkerToEvent, m_plot, &COtdrTrace::MoveActiveMarkerToEvent);
 
     connect(m_panel, &CWaveFormLeftDlg::traceSelected, this, &CWaveform::selectTrace);
     connect(m_panel, &CWaveFormLeftDlg::closeRequested, this, &CWaveform::closeTrace);
@@ -210,12 +209,12 @@ QToolButton* CWaveform::makeButton(int id, const char* icon, const char* tip)
 
 void CWaveform::ApplyLanguage()
 {
-    setWindowTitle(textOr("IDS_FRM_WAVE_TITLE", "Waveform"));
+    setWindowTitle(uiTextOr("IDS_FRM_WAVE_TITLE", "Waveform"));
     for (const ButtonDef& b : kButtons)
-        m_buttons[b.id]->setToolTip(textOr(b.key, b.fallback));
+        m_buttons[b.id]->setToolTip(uiTextOr(b.key, b.fallback));
     for (const ButtonDef& b : kHiddenButtons)
         if (QToolButton* h = findChild<QToolButton*>(QStringLiteral("id_%1").arg(b.id)))
-            h->setToolTip(textOr(b.key, b.fallback));
+            h->setToolTip(uiTextOr(b.key, b.fallback));
     m_panel->ApplyLanguage();
 }
 
@@ -348,36 +347,14 @@ void CWaveform::showEverything()
     RefreshLevelText();
 }
 
-QAbstractItemView* CWaveform::eventList() const
-{
-    return otdrFindChild<QAbstractItemView>(window(), ids::kEventTableList);
-}
-
-int CWaveform::selectedEventRow() const
-{
-    QAbstractItemView* list = eventList();
-    if (!list || !list->selectionModel())
-        return -1;
-    int row = -1;
-    for (const QModelIndex& i : list->selectionModel()->selectedIndexes())
-        if (row < 0 || i.row() < row)
-            row = i.row();
-    return row;
-}
-
 void CWaveform::selectEventRow(int row)
 {
-    QAbstractItemView* list = eventList();
-    if (!list || !list->model() || row < 0 || row >= list->model()->rowCount())
-        return;
-    const QModelIndex index = list->model()->index(row, 0);
-    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    list->scrollTo(index);
+    Q_EMIT m_hub.selectEventRow(row);
 }
 
 void CWaveform::previousEvent()
 {
-    const int s = selectedEventRow();
+    const int s = m_hub.selectedEventRow();
     if (s > 0) {
         m_plot->MoveActiveMarkerToEvent(s - 1);
         selectEventRow(s - 1);
@@ -386,11 +363,10 @@ void CWaveform::previousEvent()
 
 void CWaveform::nextEvent()
 {
-    const int s = selectedEventRow();
-    QAbstractItemView* list = eventList();
-    if (s < 0 || !list || !list->model())
+    const int s = m_hub.selectedEventRow();
+    if (s < 0)
         return;
-    const int rows = list->model()->rowCount();
+    const int rows = m_hub.eventRowCount();
     if (s < rows - 1) {
         m_plot->MoveActiveMarkerToEvent(s + 1);
         selectEventRow(s + 1);
@@ -406,7 +382,7 @@ void CWaveform::applyEventEdit(TraceRecord& record, const Dravik_Result& result)
     m_plot->RefreshCurveEvents(traceTable().currentTrace, record);
     m_plot->RebuildTraceLayer(m_plot->currentCurve());
     m_plot->update();
-    Q_EMIT tracesEdited();
+    Q_EMIT m_hub.eventsChanged();
 }
 
 void CWaveform::addEvent()
@@ -426,15 +402,14 @@ void CWaveform::addEvent()
         return;
     }
     applyEventEdit(*r, result);
-    if (QAbstractItemView* list = eventList(); list && list->model())
-        selectEventRow(list->model()->rowCount() - 1);
+    selectEventRow(m_hub.eventRowCount() - 1);
 }
 
 void CWaveform::deleteEvent()
 {
     TraceTable& table = traceTable();
     TraceRecord* r = table.loadedCount > 0 ? table.currentRecord() : nullptr;
-    const int s = selectedEventRow();
+    const int s = m_hub.selectedEventRow();
     if (!r || s < 0 || s > r->result.count)
         return;
     const float backscatter = autoSearchParametersFor(*r, analysisSettings()).backscatterDb;
@@ -465,7 +440,7 @@ void CWaveform::selectTrace(int row)
     }
     m_plot->SelectCurve(row);
     m_panel->ShowConditions();
-    Q_EMIT currentTraceSelected();
+    Q_EMIT m_hub.currentTraceChanged();
     if (row < m_plot->curveCount()) {
         m_plot->SetWindow(0, m_plot->state().curves()[static_cast<std::size_t>(row)].length, 0, 65.535f, true);
         m_plot->ResetMarkers();
@@ -496,7 +471,7 @@ void CWaveform::closeTrace(int row)
     } else {
         m_plot->ClearCurves();
     }
-    Q_EMIT tracesEdited();
+    Q_EMIT m_hub.tracesClosed();
 }
 
 void CWaveform::onTracesChanged()
@@ -504,7 +479,7 @@ void CWaveform::onTracesChanged()
     TraceTable& table = traceTable();
     std::vector<TraceRecord*> records;
     for (int i = 0; i < table.loadedCount && TraceTable::validSlot(i); ++i)
-        if (table.slots[static_cast<std::size_t>(i)].loaded)
+        if (table.traceSlots[static_cast<std::size_t>(i)].loaded)
             records.push_back(&table.record(i));
 
     std::vector<PlotCurve>& curves = m_plot->state().curves();

@@ -1,7 +1,10 @@
 #pragma once
 
 // The trace view: the trace list panel on the left, the plot, the distance texts under it, and
-// the buttons that zoom, step through events and add or delete events through the engine.
+// the buttons that zoom, step through events and add or delete events through the engine. It
+// reaches the other views only through the hub: it announces closed traces, edited events and
+// another current trace, steps through the event table's selection and moves the plot's active
+// marker when the table asks.
 
 #include "Dravik.h"
 #include "ViewRefresh.h"
@@ -15,9 +18,9 @@ struct TraceRecord;
 #include <string>
 
 class COtdrTrace;
+class CTraceViewsHub;
 class CWaveFormLeftDlg;
 class QAbstractButton;
-class QAbstractItemView;
 class QCheckBox;
 class QLabel;
 class QRadioButton;
@@ -27,7 +30,7 @@ class QToolButton;
 class CWaveform : public QWidget, public CViewRefresh {
     Q_OBJECT
 public:
-    explicit CWaveform(QWidget* parent = nullptr);
+    explicit CWaveform(CTraceViewsHub& hub, QWidget* parent = nullptr);
     ~CWaveform() override;
 
     COtdrTrace* plot() const { return m_plot; }
@@ -59,15 +62,6 @@ public:
     void onDisplaySettingsChanged() override;
     void showLeftPanel(bool show) override { ShowLeftPanel(show); }
 
-    // The event table's list control (found in the same main window), or nullptr.
-    QAbstractItemView* eventList() const;
-
-Q_SIGNALS:
-    // Traces were closed or events edited here: the other views must refresh.
-    void tracesEdited();
-    // The user picked another current trace in the list.
-    void currentTraceSelected();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -80,9 +74,9 @@ private:
     void layoutControls();
     void firstShow();
     void setStatic(QLabel* label, const std::optional<std::string>& text);
-    int selectedEventRow() const;
     void selectEventRow(int row);
 
+    CTraceViewsHub& m_hub;
     CEndDravik m_engine;
     CWaveFormLeftDlg* m_panel = nullptr;
     COtdrTrace* m_plot = nullptr;

@@ -6,8 +6,9 @@
 #include "OtdrIds.h"
 #include "ScreenSettingsPreview.h"
 #include "Settings.h"
-#include "Texts.h"
+#include "SheetButtons.h"
 #include "UiPrompts.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QButtonGroup>
@@ -25,14 +26,9 @@ namespace ids = otdr::ids;
 
 namespace {
 
-QString text(const char* key)
-{
-    return QString::fromStdString(loadText(key));
-}
-
 QGroupBox* taggedGroup(const char* key, int id, QWidget* parent)
 {
-    auto* g = new QGroupBox(text(key), parent);
+    auto* g = new QGroupBox(uiText(key), parent);
     otdrTagObject(g, id);
     return g;
 }
@@ -48,7 +44,7 @@ QRadioButton* taggedRadio(const QString& label, int id, QButtonGroup* group, QWi
 // The sheet's Apply button shares its text with the Apply button of the report file selection.
 QString applyText()
 {
-    return text("IDS_REPORT_STEP4_FILESELECT_DLG_APPLY");
+    return uiText("IDS_REPORT_STEP4_FILESELECT_DLG_APPLY");
 }
 
 } // namespace
@@ -71,10 +67,10 @@ CColorPage::CColorPage(const ConfigStore& store, DisplaySettings& settings, QWid
         QGroupBox* box = i < 8 ? waves : (i < screenset::kEventMarkerIndex ? backGrid : other);
         QGridLayout* grid = i < 8 ? waveGrid : (i < screenset::kEventMarkerIndex ? backGridLayout : otherLayout);
         const int row = i < 8 ? i : (i - (i < screenset::kEventMarkerIndex ? 8 : 10));
-        auto* label = new QLabel(text(screenset::colourLabelKey(i)), box);
+        auto* label = new QLabel(uiText(screenset::colourLabelKey(i)), box);
         auto* swatch = new CColorStatic(box);
         otdrTagObject(swatch, screenset::swatchId(i));
-        auto* button = new QPushButton(text("IDS_SCREEN_COLOR_BTN_MODE"), box);
+        auto* button = new QPushButton(uiText("IDS_SCREEN_COLOR_BTN_MODE"), box);
         otdrTagObject(button, screenset::changeButtonId(i));
         grid->addWidget(label, row, 0);
         grid->addWidget(swatch, row, 1);
@@ -145,18 +141,18 @@ CUnitPage::CUnitPage(const ConfigStore& store, DisplaySettings& settings, QWidge
     m_dist = new QButtonGroup(this);
     m_unit = new QButtonGroup(this);
 
-    auto* dbBox = new QGroupBox(text("IDS_SCREEN_UNIT_DB_FIG"), this);
-    auto* distBox = new QGroupBox(text("IDS_SCREEN_UNIT_DIST_FIG"), this);
-    auto* unitBox = new QGroupBox(text("IDS_SCREEN_UNIT_DIST_UNIT"), this);
+    auto* dbBox = new QGroupBox(uiText("IDS_SCREEN_UNIT_DB_FIG"), this);
+    auto* distBox = new QGroupBox(uiText("IDS_SCREEN_UNIT_DIST_FIG"), this);
+    auto* unitBox = new QGroupBox(uiText("IDS_SCREEN_UNIT_DIST_UNIT"), this);
     auto* dbl = new QVBoxLayout(dbBox);
-    dbl->addWidget(taggedRadio(text("IDS_SCREEN_UNIT_DB_3DOT"), ids::kUnitDb3, m_db, dbBox));
-    dbl->addWidget(taggedRadio(text("IDS_SCREEN_UNIT_DB_2DOT"), ids::kUnitDb2, m_db, dbBox));
-    dbl->addWidget(taggedRadio(text("IDS_SCREEN_UNIT_DB_1DOT"), ids::kUnitDb1, m_db, dbBox));
+    dbl->addWidget(taggedRadio(uiText("IDS_SCREEN_UNIT_DB_3DOT"), ids::kUnitDb3, m_db, dbBox));
+    dbl->addWidget(taggedRadio(uiText("IDS_SCREEN_UNIT_DB_2DOT"), ids::kUnitDb2, m_db, dbBox));
+    dbl->addWidget(taggedRadio(uiText("IDS_SCREEN_UNIT_DB_1DOT"), ids::kUnitDb1, m_db, dbBox));
     dbl->addStretch(1);
     auto* dl = new QVBoxLayout(distBox);
-    dl->addWidget(taggedRadio(text("IDS_SCREEN_UNIT_DIST_FIG_5DOT"), ids::kUnitDist5, m_dist, distBox));
-    dl->addWidget(taggedRadio(text("IDS_SCREEN_UNIT_DIST_FIG_4DOT"), ids::kUnitDist4, m_dist, distBox));
-    dl->addWidget(taggedRadio(text("IDS_SCREEN_UNIT_DIST_FIG_3DOT"), ids::kUnitDist3, m_dist, distBox));
+    dl->addWidget(taggedRadio(uiText("IDS_SCREEN_UNIT_DIST_FIG_5DOT"), ids::kUnitDist5, m_dist, distBox));
+    dl->addWidget(taggedRadio(uiText("IDS_SCREEN_UNIT_DIST_FIG_4DOT"), ids::kUnitDist4, m_dist, distBox));
+    dl->addWidget(taggedRadio(uiText("IDS_SCREEN_UNIT_DIST_FIG_3DOT"), ids::kUnitDist3, m_dist, distBox));
     dl->addStretch(1);
     auto* ul = new QVBoxLayout(unitBox);
     ul->addWidget(taggedRadio(QStringLiteral("km"), ids::kUnitKm, m_unit, unitBox));
@@ -226,8 +222,8 @@ CWavePage::CWavePage(const ConfigStore& store, DisplaySettings& settings, QWidge
     auto* gridBox = taggedGroup("IDS_SCREEN_WAVE_GRID", ids::kGridGroup, this);
     auto* previewBox = taggedGroup("IDS_SCREEN_WAVE_PREVIEW", ids::kGridGroupPreview, this);
     auto* group = new QButtonGroup(this);
-    m_show = taggedRadio(text("IDS_SCREEN_WAVE_SHOW"), ids::kGridShow, group, gridBox);
-    m_hide = taggedRadio(text("IDS_SCREEN_WAVE_HIDE"), ids::kGridHide, group, gridBox);
+    m_show = taggedRadio(uiText("IDS_SCREEN_WAVE_SHOW"), ids::kGridShow, group, gridBox);
+    m_hide = taggedRadio(uiText("IDS_SCREEN_WAVE_HIDE"), ids::kGridHide, group, gridBox);
     auto* gl = new QVBoxLayout(gridBox);
     gl->addWidget(m_show);
     gl->addWidget(m_hide);
@@ -273,39 +269,25 @@ void CWavePage::apply()
 CConfigSheet::CConfigSheet(const ConfigStore& store, DisplaySettings& settings, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(text("IDS_SCREEN_TITLE"));
+    setWindowTitle(uiText("IDS_SCREEN_TITLE"));
     m_tabs = new QTabWidget(this);
     m_colour = new CColorPage(store, settings, m_tabs);
     m_unit = new CUnitPage(store, settings, m_tabs);
     m_wave = new CWavePage(store, settings, m_tabs);
-    m_tabs->addTab(m_colour, text("IDS_SCREEN_COLOR_TITLE"));
-    m_tabs->addTab(m_unit, text("IDS_SCREEN_UNIT_TITLE"));
-    m_tabs->addTab(m_wave, text("IDS_SCREEN_WAVE_TITLE"));
+    m_tabs->addTab(m_colour, uiText("IDS_SCREEN_COLOR_TITLE"));
+    m_tabs->addTab(m_unit, uiText("IDS_SCREEN_UNIT_TITLE"));
+    m_tabs->addTab(m_wave, uiText("IDS_SCREEN_WAVE_TITLE"));
 
     // OK, Cancel and Apply sit together at the right; there is no Help button.
-    auto* ok = new QPushButton(text("IDS_SCREEN_OK"), this);
-    auto* cancel = new QPushButton(text("IDS_SCREEN_CANCAL"), this);
-    auto* apply = new QPushButton(applyText(), this);
-    otdrTagObject(ok, ids::kSheetOk);
-    otdrTagObject(cancel, ids::kSheetCancel);
-    otdrTagObject(apply, ids::kSheetApply);
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs, 1);
-    layout->addLayout(buttons);
-
-    connect(ok, &QPushButton::clicked, this, [this] {
+    const SheetButtons buttons = layOutSheet(*this, m_tabs, true);
+    buttons.ok->setText(uiText("IDS_SCREEN_OK"));
+    buttons.cancel->setText(uiText("IDS_SCREEN_CANCAL"));
+    buttons.apply->setText(applyText());
+    connect(buttons.ok, &QPushButton::clicked, this, [this] {
         applyVisitedPages();
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(apply, &QPushButton::clicked, this, &CConfigSheet::applyVisitedPages);
+    connect(buttons.apply, &QPushButton::clicked, this, &CConfigSheet::applyVisitedPages);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CConfigSheet::visit);
 
     connect(m_colour, &CColorPage::backgroundOrGridChanged, this, &CConfigSheet::backgroundOrGridChanged);

@@ -6,8 +6,10 @@
 #include "ConfigStore.h"
 #include "OtdrIds.h"
 #include "Settings.h"
+#include "TestApplication.h"
 #include "TraceFile.h"
 #include "TraceTable.h"
+#include "TraceViewsHub.h"
 #include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -32,16 +34,6 @@ namespace ids = otdr::ids;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "analysis_ui_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own globals may be gone by the time static objects are.
-    static auto* a = new QApplication(argc, argv);
-    return *a;
-}
-
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path);
@@ -54,7 +46,7 @@ std::string readFile(const std::string& path)
 
 TEST(NumericSpin, FixedDecimalsArrowsStopAtTheLimitsTypedValuesAreNotClamped)
 {
-    app();
+    testApplication();
     CNumericSpin spin;
     spin.setIds(1551, 1552);
     spin.setup(0.01, 32.00, 0.01, 2);
@@ -104,7 +96,7 @@ TEST(NumericSpin, FixedDecimalsArrowsStopAtTheLimitsTypedValuesAreNotClamped)
 
 TEST(NumericSpin, WholeNumbersAndDisabling)
 {
-    app();
+    testApplication();
     CNumericSpin spin;
     spin.setup(3, 15, 1, 0);
     spin.setValue(0);
@@ -128,7 +120,7 @@ class ConditionsSheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        testApplication();
         ASSERT_TRUE(dir.isValid());
         store.setConfigDir(dir.path().toStdString());
     }
@@ -252,7 +244,7 @@ class EventTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        testApplication();
         traceTable().clearAllTraces();
         DisplaySettings& d = displaySettings();
         d.distanceUnit = "m";
@@ -264,7 +256,7 @@ protected:
     TraceRecord& loadEvents(const std::vector<EventItem>& events)
     {
         TraceTable& t = traceTable();
-        t.slots[0].loaded = 1;
+        t.traceSlots[0].loaded = 1;
         t.loadedCount = 1;
         t.currentTrace = 0;
         TraceRecord& r = t.record(0);
@@ -284,9 +276,10 @@ protected:
 
 TEST_F(EventTableTest, FillSelectsRowZeroAndSelectionMovesTheMarker)
 {
-    CEventlist view;
+    CTraceViewsHub hub;
+    CEventlist view(hub);
     std::vector<int> moved;
-    view.setActiveMarkerMover([&](int i) { moved.push_back(i); });
+    QObject::connect(&hub, &CTraceViewsHub::moveActiveMarkerToEvent, [&](int i) { moved.push_back(i); });
     QTableWidget* list = view.table();
     EXPECT_EQ(otdrFindChild<QTableWidget>(&view, ids::kEventTableList), list);
     EXPECT_EQ(list->columnCount(), 7);
@@ -356,9 +349,10 @@ TEST_F(EventTableTest, AutoSearchOnARealFileFillsTheTable)
     const AnalysisSettings saved = analysisSettings();
     analysisSettings() = AnalysisSettings{};
 
-    CEventlist view;
+    CTraceViewsHub hub;
+    CEventlist view(hub);
     std::vector<int> moved;
-    view.setActiveMarkerMover([&](int i) { moved.push_back(i); });
+    QObject::connect(&hub, &CTraceViewsHub::moveActiveMarkerToEvent, [&](int i) { moved.push_back(i); });
     ASSERT_TRUE(view.autoSearch());
     EXPECT_FALSE(QApplication::overrideCursor());   // the busy cursor is gone again
     ASSERT_FALSE(record.events.empty());

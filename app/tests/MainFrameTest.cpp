@@ -5,8 +5,10 @@
 #include "ConfigStore.h"
 #include "MainFrame.h"
 #include "OtdrIds.h"
+#include "ProgramFolder.h"
 #include "ScreenSettingsSheet.h"
 #include "Settings.h"
+#include "TestApplication.h"
 #include "Texts.h"
 #include "TraceTable.h"
 #include "UiPrompts.h"
@@ -23,28 +25,15 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 
 #include <deque>
-#include <filesystem>
 #include <fstream>
 
 namespace ids = otdr::ids;
-namespace fs = std::filesystem;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "main_frame_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own globals may be gone by the time static objects are.
-    static auto* a = new QApplication(argc, argv);
-    return *a;
-}
 
 // Answers the dialogs as a test tells it and records what was shown.
 class ScriptedPrompts : public CUiPrompts {
@@ -94,13 +83,9 @@ class MainFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
-        ASSERT_TRUE(tmp.isValid());
-        root = tmp.path().toStdString();
-        fs::copy(fs::path(OTDR_SOURCE_DIR) / "Config", fs::path(root) / "Config");
-        setApplicationFolder(root);
-        setConfigDir(root + "/Config");
-        machineStore().setFilePath(root + "/machine.ini");
+        testApplication();
+        ASSERT_TRUE(program.valid());
+        root = program.path();
         traceTable().clearAllTraces();
         setLanguage(0);
         setUiPrompts(&prompts);
@@ -131,7 +116,10 @@ protected:
         a->trigger();
     }
 
-    QTemporaryDir tmp;
+    // A file of the scratch program folder.
+    QString scratchFile(const char* name) const { return QString::fromStdString(program.file(name)); }
+
+    ProgramFolder program;
     std::string root;
     ScriptedPrompts prompts;
 };
@@ -317,7 +305,7 @@ TEST_F(MainFrameTest, OpenReadsChosenFilesAndEnablesTraceCommands)
 TEST_F(MainFrameTest, OpenReportsUnreadableFilesAndTheTraceLimit)
 {
     auto f = startFrame();
-    const QString broken = tmp.filePath(QStringLiteral("broken.sor"));
+    const QString broken = scratchFile("broken.sor");
     {
         QFile file(broken);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -335,7 +323,7 @@ TEST_F(MainFrameTest, OpenReportsUnreadableFilesAndTheTraceLimit)
     // Eight traces: Open refuses before the dialog.
     QStringList copies;
     for (int i = 0; i < 9; ++i) {
-        const QString copy = tmp.filePath(QStringLiteral("copy%1.sor").arg(i));
+        const QString copy = QString::fromStdString(program.file("copy" + std::to_string(i) + ".sor"));
         ASSERT_TRUE(QFile::copy(sample("link-10km-1310nm.sor"), copy));
         copies << copy;
     }
@@ -360,7 +348,7 @@ TEST_F(MainFrameTest, SaveWritesTheCurrentTraceAndReportsFailure)
     trigger(*f, ids::kCmdSaveFile);
     EXPECT_TRUE(prompts.errors.isEmpty());
 
-    prompts.saveAnswer = tmp.filePath(QStringLiteral("saved.sor"));
+    prompts.saveAnswer = scratchFile("saved.sor");
     trigger(*f, ids::kCmdSaveFile);
     EXPECT_TRUE(prompts.errors.isEmpty());
     EXPECT_GT(QFile(prompts.saveAnswer).size(), 1000);
@@ -368,7 +356,7 @@ TEST_F(MainFrameTest, SaveWritesTheCurrentTraceAndReportsFailure)
     f->openTraceFilePaths({prompts.saveAnswer});
     EXPECT_EQ(traceTable().loadedCount, 2);
 
-    prompts.saveAnswer = tmp.filePath(QStringLiteral("no-such-folder/saved.sor"));
+    prompts.saveAnswer = scratchFile("no-such-folder/saved.sor");
     trigger(*f, ids::kCmdSaveFile);
     ASSERT_EQ(prompts.errors.size(), 1);
     EXPECT_TRUE(prompts.errors[0].contains(prompts.saveAnswer));

@@ -4,6 +4,7 @@
 #include "CPrintView.h"
 #include "PrintSheetValues.h"
 #include "PrintText.h"
+#include "TestApplication.h"
 #include "TracePrinter.h"
 
 #include "ConfigStore.h"
@@ -38,15 +39,6 @@
 #include <sstream>
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "print_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
 
 std::string readFile(const QString& path)
 {
@@ -111,7 +103,7 @@ class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        testApplication();
         ASSERT_TRUE(m_dir.isValid());
         const QDir shipped(QStringLiteral(OTDR_SOURCE_DIR "/Config"));
         for (const QString& f : shipped.entryList({QStringLiteral("*.ini")}, QDir::Files))
@@ -161,8 +153,8 @@ protected:
         r.events = {event(0, 0, 1, 0, 0, 0, 45.1f, 'S'),
                     event(10000, 5000, 0, 0.321f, 0.321f, 0.62f, 0, 'F'),
                     event(19000, 9500, 1, 0.5f, 4.2f, 0.35f, 14.2f, 'E')};
-        m_table->slots[0].loaded = 1;
-        m_table->slots[0].fileName = "span-a.sor";
+        m_table->traceSlots[0].loaded = 1;
+        m_table->traceSlots[0].fileName = "span-a.sor";
         m_table->loadedCount = 1;
         m_table->currentTrace = 0;
     }

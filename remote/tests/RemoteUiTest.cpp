@@ -5,12 +5,14 @@
 #include "CRemotePages.h"
 #include "ConfigKeys.h"
 #include "ConfigStore.h"
-#include "InstrumentSimulator.h"
+#include "LoopbackInstrument.h"
 #include "OtdrIds.h"
+#include "ProgramFolder.h"
 #include "RemoteIds.h"
 #include "RemoteUi.h"
 #include "resources/ResourceIds.h"
 #include "Settings.h"
+#include "TestApplication.h"
 #include "TextKeys.h"
 #include "Texts.h"
 
@@ -24,7 +26,6 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QTimeEdit>
@@ -34,21 +35,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
 
 using namespace remote;
 using namespace std::chrono_literals;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "remote_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication a(argc, argv);
-    return a;
-}
 
 // Processes events until the condition holds; bounded in time.
 template <typename F>
@@ -65,33 +56,17 @@ bool waitUntil(F condition, int ms = 4000)
     return true;
 }
 
-unsigned closedLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 struct Warning {
     QString text;
     QString caption;
 };
 
-class RemoteUiTest : public ::testing::Test {
+class RemoteUiTest : public ::testing::Test, protected SimulatorFixture {
 protected:
     void SetUp() override
     {
-        app();
-        ASSERT_TRUE(dir.isValid());
-        std::filesystem::copy(std::filesystem::path(OTDR_SOURCE_DIR) / "Config", dir.path().toStdString(),
-                              std::filesystem::copy_options::recursive);
-        setConfigDir(dir.path().toStdString());
+        testApplication();
+        ASSERT_TRUE(program.valid());
         setLanguage(kLanguageEnglish);
         instrumentSettings() = InstrumentSettings{};
         remoteUiHooks().warn = [this](QWidget*, const QString& text, const QString& caption) {
@@ -102,7 +77,7 @@ protected:
             clockSetTo.push_back(when);
             return false;
         };
-        ASSERT_TRUE(sim.start());
+        ASSERT_TRUE(startSimulator());
         dialog = std::make_unique<CRemoteConnDlg>(nullptr, [this](const QString& s) { status = s; });
         sheet = std::make_unique<CRemotePageSheet>(dialog.get());
     }
@@ -136,8 +111,7 @@ protected:
         ASSERT_TRUE(sim.waitForClient(3s));
     }
 
-    QTemporaryDir dir;
-    instrumentsim::InstrumentSimulator sim;
+    ProgramFolder program;
     std::unique_ptr<CRemoteConnDlg> dialog;
     std::unique_ptr<CRemotePageSheet> sheet;
     QString status;

@@ -1,6 +1,6 @@
 // The socket transport against the instrument simulator on loopback.
 #include "CClientSocket.h"
-#include "InstrumentSimulator.h"
+#include "LoopbackInstrument.h"
 
 #include <gtest/gtest.h>
 
@@ -49,20 +49,6 @@ private:
     std::vector<int> m_messages;
 };
 
-// A loopback port nothing listens on.
-unsigned closedLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // A loopback listener that never accepts, with its queue already full: connects to it hang.
 class FullListener {
 public:
@@ -92,11 +78,11 @@ private:
     int m_first = -1;
 };
 
-class SocketTest : public ::testing::Test {
+class SocketTest : public ::testing::Test, protected SimulatorFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sim.start());
+        ASSERT_TRUE(startSimulator());
         socket.setOwner(log.owner());
         socket.setLineEnd(CCESocket::LineEndLf);
     }
@@ -119,7 +105,6 @@ protected:
         ASSERT_EQ(socket.queuedBytes(), queued + bytes.size());
     }
 
-    instrumentsim::InstrumentSimulator sim;
     MessageLog log;
     CClientSocket socket;
 };

@@ -8,6 +8,7 @@
 #include "RemoteUi.h"
 #include "Settings.h"
 #include "TextKeys.h"
+#include "UiText.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -92,11 +93,11 @@ CRemoteConnDlg::~CRemoteConnDlg()
 
 void CRemoteConnDlg::applyLanguage()
 {
-    setWindowTitle(remoteText(tk::IDS_REMOTE_SETTING_TITLE));
-    m_ipLabel->setText(remoteText(tk::IDS_REMOTE_SETTING_IP));
-    m_portLabel->setText(remoteText(tk::IDS_REMOTE_SETTING_PORT));
-    m_connect->setText(remoteText(tk::IDS_REMOTE_SETTING_CONNECT));
-    m_disconnect->setText(remoteText(tk::IDS_REMOTE_SETTING_DISCONNECT));
+    setWindowTitle(uiText(tk::IDS_REMOTE_SETTING_TITLE));
+    m_ipLabel->setText(uiText(tk::IDS_REMOTE_SETTING_IP));
+    m_portLabel->setText(uiText(tk::IDS_REMOTE_SETTING_PORT));
+    m_connect->setText(uiText(tk::IDS_REMOTE_SETTING_CONNECT));
+    m_disconnect->setText(uiText(tk::IDS_REMOTE_SETTING_DISCONNECT));
 }
 
 void CRemoteConnDlg::showCentered()
@@ -153,7 +154,7 @@ bool CRemoteConnDlg::sendLine(const std::string& line)
 void CRemoteConnDlg::status(const char* key)
 {
     if (m_status)
-        m_status(remoteText(key));
+        m_status(uiText(key));
 }
 
 void CRemoteConnDlg::onConnect()
@@ -164,7 +165,7 @@ void CRemoteConnDlg::onConnect()
         m_socket->disconnect();
         status(tk::IDS_REMOTE_DISCONNECT);
         m_connect->setEnabled(true);
-        emit connectionChanged(false);
+        Q_EMIT connectionChanged(false);
         return;
     }
     const QString host = address();
@@ -182,11 +183,11 @@ void CRemoteConnDlg::onConnect()
         status(tk::IDS_REMOTE_CONNECT);
         writeConfig(cfg::kRemoteSetting, cfg::kIp, host.toStdString());
         writeConfig(cfg::kRemoteSetting, cfg::kPort, formatInt(static_cast<int>(portNumber)));
-        emit connectionChanged(true);
+        Q_EMIT connectionChanged(true);
     } else {
         m_socket->disconnect();
         status(tk::IDS_REMOTE_DISCONNECT);
-        remoteUiHooks().warn(this, remoteText(tk::IDS_REMOTE_DISCONNECT_CHECK), remoteText(tk::IDS_REMOTE_NOTICE));
+        remoteUiHooks().warn(this, uiText(tk::IDS_REMOTE_DISCONNECT_CHECK), uiText(tk::IDS_REMOTE_NOTICE));
     }
     hide();
 }
@@ -198,7 +199,7 @@ void CRemoteConnDlg::onDisconnect()
     hide();
     status(tk::IDS_REMOTE_DISCONNECT);
     if (wasConnected)
-        emit connectionChanged(false);
+        Q_EMIT connectionChanged(false);
 }
 
 void CRemoteConnDlg::onSocketMessage(int message)
@@ -207,7 +208,7 @@ void CRemoteConnDlg::onSocketMessage(int message)
         onData();
     } else if (message == kMsgSocketClosed) {
         status(tk::IDS_REMOTE_DISCONNECT);
-        emit connectionChanged(false);
+        Q_EMIT connectionChanged(false);
     }
 }
 
@@ -220,7 +221,7 @@ void CRemoteConnDlg::onData()
     if (text.empty())
         return;
     for (const int group : applyReplies(text, instrumentSettings()))
-        emit settingsReceived(group);
+        Q_EMIT settingsReceived(group);
 }
 
 } // namespace remote

@@ -48,7 +48,7 @@ public:
     void onConnect();
     void onDisconnect();
 
-signals:
+Q_SIGNALS:
     // A reply refreshed InstrumentSettings: group 1 system settings, 2 test settings.
     void settingsReceived(int group);
     // The connection was opened or closed (by either side).

@@ -10,7 +10,9 @@
 #include "RemoteProtocol.h"
 #include "RemoteUi.h"
 #include "Settings.h"
+#include "SheetButtons.h"
 #include "TextKeys.h"
+#include "UiText.h"
 #include "resources/ResourceIds.h"
 
 #include <QButtonGroup>
@@ -40,7 +42,7 @@ QPushButton* makeButton(QWidget* parent, int id, const char* text)
 
 QGroupBox* makeBox(QWidget* parent, int id, const char* titleKey)
 {
-    auto* box = new QGroupBox(remoteText(titleKey), parent);
+    auto* box = new QGroupBox(uiText(titleKey), parent);
     otdrTagObject(box, id);
     box->setProperty("textKey", QString::fromLatin1(titleKey));
     return box;
@@ -52,7 +54,7 @@ void retextBoxes(QWidget* page)
     for (QGroupBox* box : page->findChildren<QGroupBox*>()) {
         const QString key = box->property("textKey").toString();
         if (!key.isEmpty())
-            box->setTitle(remoteText(key.toLatin1().constData()));
+            box->setTitle(uiText(key.toLatin1().constData()));
     }
 }
 
@@ -68,7 +70,7 @@ QHBoxLayout* transferButtons(QPushButton* otdrToPc, QPushButton* pcToOtdr)
 // OTDR-->PC and PC-->OTDR without a connection.
 void warnNotConnected(QWidget* parent)
 {
-    remoteUiHooks().warn(parent, remoteText(tk::IDS_NET_CONNECT), QStringLiteral("VOVA Vuvaru"));
+    remoteUiHooks().warn(parent, uiText(tk::IDS_NET_CONNECT), QStringLiteral("VOVA Vuvaru"));
 }
 
 void sendOrWarn(QWidget* parent, CRemoteConnDlg* link, const std::string& line)
@@ -326,26 +328,13 @@ CRemotePageSheet::CRemotePageSheet(CRemoteConnDlg* link, QWidget* parent)
     m_tabs->addTab(m_test, QString());
 
     // The sheet's Help button is hidden: Apply takes its place, Cancel Apply's, OK Cancel's.
-    m_ok = new QPushButton(this);
-    otdrTagObject(m_ok, otdr::ids::kSheetOk);
-    m_cancel = new QPushButton(this);
-    otdrTagObject(m_cancel, otdr::ids::kSheetCancel);
-    m_apply = new QPushButton(tr("Apply"), this);
-    otdrTagObject(m_apply, otdr::ids::kSheetApply);
+    const SheetButtons buttons = layOutSheet(*this, m_tabs, true);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    m_apply = buttons.apply;
+    m_apply->setText(tr("Apply"));
     m_apply->setEnabled(false);
-    m_ok->setDefault(true);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_apply);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
-    layout->addLayout(buttons);
-
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     if (link)
         connect(link, &CRemoteConnDlg::settingsReceived, this, &CRemotePageSheet::onSettingsReceived);
     applyLanguage();
@@ -353,11 +342,11 @@ CRemotePageSheet::CRemotePageSheet(CRemoteConnDlg* link, QWidget* parent)
 
 void CRemotePageSheet::applyLanguage()
 {
-    setWindowTitle(remoteText(tk::IDS_REMOTE_SETTING_SYSTEM_SETTING));
-    m_tabs->setTabText(0, remoteText(tk::IDS_REMOTE_SETTING_SYSTEM_TITLE));
-    m_tabs->setTabText(1, remoteText(tk::IDS_REMOTE_SETTING_TEST_TITLE));
-    m_ok->setText(remoteText(tk::IDS_REMOTE_SETTING_OK));
-    m_cancel->setText(remoteText(tk::IDS_REMOTE_SETTING_CANCEL));
+    setWindowTitle(uiText(tk::IDS_REMOTE_SETTING_SYSTEM_SETTING));
+    m_tabs->setTabText(0, uiText(tk::IDS_REMOTE_SETTING_SYSTEM_TITLE));
+    m_tabs->setTabText(1, uiText(tk::IDS_REMOTE_SETTING_TEST_TITLE));
+    m_ok->setText(uiText(tk::IDS_REMOTE_SETTING_OK));
+    m_cancel->setText(uiText(tk::IDS_REMOTE_SETTING_CANCEL));
     m_system->applyLanguage();
     m_test->applyLanguage();
 }

@@ -1,7 +1,7 @@
 #include "RemoteUi.h"
 
 #include "OtdrIds.h"
-#include "Texts.h"
+#include "UiText.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -48,16 +48,11 @@ bool setSystemClock(const QDateTime& local)
     return ::clock_settime(CLOCK_REALTIME, &ts) == 0;
 }
 
-QString remoteText(const char* key)
-{
-    return QString::fromStdString(loadText(key));
-}
-
 namespace {
 
 QString radioLabel(const RadioChoice& c)
 {
-    return *c.textKey ? remoteText(c.textKey) : QString::fromUtf8(c.label);
+    return *c.textKey ? uiText(c.textKey) : QString::fromUtf8(c.label);
 }
 
 } // namespace
@@ -65,7 +60,7 @@ QString radioLabel(const RadioChoice& c)
 QGroupBox* makeRadioBox(QWidget* parent, int boxId, const char* titleKey,
                         const std::vector<RadioChoice>& choices, QButtonGroup* group, int columns)
 {
-    auto* box = new QGroupBox(remoteText(titleKey), parent);
+    auto* box = new QGroupBox(uiText(titleKey), parent);
     otdrTagObject(box, boxId);
     box->setProperty("textKey", QString::fromLatin1(titleKey));
     auto* grid = new QGridLayout(box);

@@ -31,9 +31,6 @@ void resetRemoteUiHooks();
 // Sets the system clock (needs the privilege to do so; a refusal returns false).
 bool setSystemClock(const QDateTime& local);
 
-// The text of a key in the current language.
-QString remoteText(const char* key);
-
 // A group box (tagged with boxId, titled with the text of titleKey) holding one radio per choice,
 // laid out in the given number of columns; the radios join group under their control identifiers.
 QGroupBox* makeRadioBox(QWidget* parent, int boxId, const char* titleKey,

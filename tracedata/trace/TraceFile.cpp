@@ -125,18 +125,7 @@ void loadFromSor(TraceRecord& record, CEndDravik& engine, SORDATA data)
     if (!record.events.empty()) {
         Dravik_Result r = initialDravikResult();
         const std::size_t n = std::min<std::size_t>(record.events.size(), DRAVIK_MAX_EVENTS);
-        for (std::size_t i = 0; i < n; ++i) {
-            const EventItem& e = record.events[i];
-            r.type[i] = e.eventType;
-            r.index[i] = e.sampleIndex;
-            r.loss[i] = e.eventLoss;
-            r.reflectance[i] = e.reflectance;
-            r.attenuation[i] = e.attenuation;
-            r.code[i] = e.codeLetter;
-        }
-        r.valueA = 0;
-        r.valueB = 0;
-        r.count = static_cast<std::int32_t>(n);
+        copyEventsToResult(record.events, n, r);
         const Dravik_Result out = engine.Acount_Total_Loss(
             record.wavelengthNm, record.pulseWidthNs, record.sampleData(),
             static_cast<int>(record.sampleCount), r, record.refractiveIndex, record.sampleRateMHz);
@@ -210,44 +199,43 @@ const char* openRefusalTextKey(const TraceTable& table)
     return table.loadedCount > MAX_OPEN_TRACES - 1 ? TRACE_TEXT_MAX_CURVE : nullptr;
 }
 
-TraceReadResult readTraceIntoSlot(TraceTable& table, CEndDravik& engine, const std::string& path,
-                                  const std::string& name, int slot)
-{
-    TraceReadResult res;
-    res.path = path;
-    res.slot = slot;
-    if (!TraceTable::validSlot(slot) || table.slots[static_cast<std::size_t>(slot)].loaded != 0) {
-        res.status = TraceReadStatus::NoFreeSlot;
-        return res;
-    }
-    if (table.isAlreadyLoaded(path)) {
-        res.status = TraceReadStatus::AlreadyLoaded;
-        return res;
-    }
+namespace {
 
-    SORDATA data;
+// Reads a file with the SOR component into data; an exception counts as a failed read. One status
+// per cause, the same for every caller: DataInvalid when the read left no trace data (also when
+// the file could not be opened at all), else FileError when the component reported a failure,
+// else Loaded. detail receives the component's own description.
+TraceReadStatus readSorData(const std::string& path, SORDATA& data, std::string& detail)
+{
     int readResult = 0;
     try {
         CSorFile file;
         readResult = file.readSorFile(path, data);
-        res.detail = file.lastError();
+        detail = file.lastError();
     } catch (const std::exception& ex) {
         readResult = 0;
-        res.detail = ex.what();
+        detail = ex.what();
     } catch (...) {
         readResult = 0;
     }
+    if (!hasTraceData(data))
+        return TraceReadStatus::DataInvalid;
+    if (readResult != 1)
+        return TraceReadStatus::FileError;
+    return TraceReadStatus::Loaded;
+}
 
-    if (!hasTraceData(data)) {
-        res.status = TraceReadStatus::DataInvalid;
-        res.textKey = TRACE_TEXT_OPEN_DATA_INVALID;
-        return res;
-    }
-    if (readResult != 1) {
-        res.status = TraceReadStatus::FileError;
-        res.textKey = TRACE_TEXT_OPEN_FILE_ERROR;
-        return res;
-    }
+// Reads path and fills the record of a free slot from it: samples, parameters, events with their
+// cumulative losses, the engine record and the sample spacing. On success the slot is loaded
+// under name and path and counted; on failure it stays empty and res says why. The caller sets
+// what differs between the Open command and the report pages.
+bool readIntoSlot(TraceTable& table, CEndDravik& engine, const std::string& path, const std::string& name,
+                  int slot, TraceReadResult& res)
+{
+    SORDATA data;
+    res.status = readSorData(path, data, res.detail);
+    if (res.status != TraceReadStatus::Loaded)
+        return false;
 
     TraceRecord& record = table.record(slot);
     try {
@@ -257,20 +245,42 @@ TraceReadResult readTraceIntoSlot(TraceTable& table, CEndDravik& engine, const s
         computeSampleSpacing(record);
     } catch (const std::exception& ex) {
         res.status = TraceReadStatus::FileError;
-        res.textKey = TRACE_TEXT_OPEN_FILE_ERROR;
         res.detail = ex.what();
-        return res;
+        return false;
     }
 
-    TraceSlot& s = table.slots[static_cast<std::size_t>(slot)];
+    TraceSlot& s = table.traceSlots[static_cast<std::size_t>(slot)];
     s.loaded = 1;
     s.fileName = name;
     s.filePath = path;
     ++table.loadedCount;
-    record.colour = table.traceColourFor(table.loadedCount);
-    table.currentTrace = slot;
-    res.status = TraceReadStatus::Loaded;
     res.detail.clear();
+    return true;
+}
+
+} // namespace
+
+TraceReadResult readTraceIntoSlot(TraceTable& table, CEndDravik& engine, const std::string& path,
+                                  const std::string& name, int slot)
+{
+    TraceReadResult res;
+    res.path = path;
+    res.slot = slot;
+    if (!TraceTable::validSlot(slot) || table.traceSlots[static_cast<std::size_t>(slot)].loaded != 0) {
+        res.status = TraceReadStatus::NoFreeSlot;
+        return res;
+    }
+    if (table.isAlreadyLoaded(path)) {
+        res.status = TraceReadStatus::AlreadyLoaded;
+        return res;
+    }
+    if (!readIntoSlot(table, engine, path, name, slot, res)) {
+        res.textKey = res.status == TraceReadStatus::DataInvalid ? TRACE_TEXT_OPEN_DATA_INVALID
+                                                                 : TRACE_TEXT_OPEN_FILE_ERROR;
+        return res;
+    }
+    table.record(slot).colour = table.traceColourFor(table.loadedCount);
+    table.currentTrace = slot;
     return res;
 }
 
@@ -346,50 +356,16 @@ int loadReportTrace(TraceTable& table, const std::string& folder, const std::str
         return 0;
     }
 
-    SORDATA data;
+    // The slot keeps the drawn window of its record; it gets no trace colour and does not become
+    // current.
     CEndDravik engine;
-    int readResult = 0;
-    try {
-        CSorFile file;
-        readResult = file.readSorFile(path, data);
-        res.detail = file.lastError();
-    } catch (const std::exception& ex) {
-        res.detail = ex.what();
-    } catch (...) {
-    }
-
-    if (readResult != 1 || !hasTraceData(data)) {
-        res.status = readResult == 1 ? TraceReadStatus::DataInvalid : TraceReadStatus::FileError;
-        if (result)
-            *result = res;
-        return 1;
-    }
-
     TraceRecord& record = table.record(slot);
     const std::uint32_t visibleFirst = record.visibleFirstSample;
     const std::uint32_t visibleEnd = record.visibleEndSample;
-    try {
-        res.maxLevelDb = maxLevelDb(data);
-        loadFromSor(record, engine, std::move(data));
-        syncEventsToResult(record);
-    } catch (const std::exception& ex) {
-        res.status = TraceReadStatus::FileError;
-        res.detail = ex.what();
-        if (result)
-            *result = res;
-        return 1;
+    if (readIntoSlot(table, engine, path, name, slot, res)) {
+        record.visibleFirstSample = visibleFirst;
+        record.visibleEndSample = visibleEnd;
     }
-    TraceSlot& s = table.slots[static_cast<std::size_t>(slot)];
-    s.loaded = 1;
-    s.fileName = name;
-    s.filePath = path;
-    ++table.loadedCount;
-    record.visibleFirstSample = visibleFirst;
-    record.visibleEndSample = visibleEnd;
-    computeSampleSpacing(record);
-
-    res.status = TraceReadStatus::Loaded;
-    res.detail.clear();
     if (result)
         *result = res;
     return 1;

@@ -22,8 +22,8 @@ enum class TraceReadStatus {
     Loaded,         // the trace is in its slot and current
     AlreadyLoaded,  // the same path (any case) is loaded already: skipped without a message
     NoFreeSlot,     // no slot left for it: skipped without a message
-    DataInvalid,    // the file holds no trace data ("IDS_OPEN_DATA_INVALID")
-    FileError,      // the file could not be read ("IDS_OPEN_FILE_ERROR")
+    DataInvalid,    // the read left no trace data, also when the file could not be opened ("IDS_OPEN_DATA_INVALID")
+    FileError,      // trace data came, but the read or taking it in failed ("IDS_OPEN_FILE_ERROR")
 };
 
 struct TraceReadResult {
@@ -90,6 +90,7 @@ TraceSaveResult saveTrace(const TraceRecord& record, const std::string& path);
 // Loads one report file (folder and name joined) into the lowest free slot of the whole table,
 // without messages. Returns 1 when a read was attempted, 0 when no slot was free or the file is
 // loaded already. The slot keeps its record's colour and drawn window; the current trace does not
-// change. When `result` is given it receives the outcome (slot, status, full scale).
+// change. When `result` is given it receives the outcome (slot, status, full scale); a failed read
+// gets the status readTraceIntoSlot gives the same file, without a text key.
 int loadReportTrace(TraceTable& table, const std::string& folder, const std::string& name,
                     TraceReadResult* result = nullptr);

@@ -29,15 +29,12 @@ void computeSampleSpacing(TraceRecord& record)
     record.sampleSpacing = static_cast<float>(kLightSpeedF / (2.0 * rate * index * 1000000.0));
 }
 
-void syncEventsToResult(TraceRecord& record)
+void copyEventsToResult(const std::vector<EventItem>& events, std::size_t count, Dravik_Result& r)
 {
-    const std::size_t n = record.events.size();
-    if (n > static_cast<std::size_t>(DRAVIK_MAX_EVENTS))
-        return;
-    Dravik_Result& r = record.result;
-    r.count = static_cast<std::int32_t>(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const EventItem& e = record.events[i];
+    count = std::min({count, events.size(), static_cast<std::size_t>(DRAVIK_MAX_EVENTS)});
+    r.count = static_cast<std::int32_t>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const EventItem& e = events[i];
         r.type[i] = e.eventType;
         r.index[i] = e.sampleIndex;
         r.loss[i] = e.eventLoss;
@@ -48,6 +45,14 @@ void syncEventsToResult(TraceRecord& record)
         r.valueA = e.valueA;
         r.valueB = e.valueB;
     }
+}
+
+void syncEventsToResult(TraceRecord& record)
+{
+    const std::size_t n = record.events.size();
+    if (n > static_cast<std::size_t>(DRAVIK_MAX_EVENTS))
+        return;
+    copyEventsToResult(record.events, n, record.result);
 }
 
 void rebuildEventsFromResult(TraceRecord& record)

@@ -78,8 +78,14 @@ Dravik_Result initialDravikResult();
 // stored as float. A rate or index of 0 or below leaves the spacing 0.
 void computeSampleSpacing(TraceRecord& record);
 
-// Copies the event vector into the engine record (types, indices, values, codes, count, and the
-// record-wide values of the last event). Does nothing for more than 100 events.
+// Copies the first count events into an engine record: type, sample index, loss, reflectance,
+// attenuation, total loss and code letter of each, the record-wide values of the last of them, and
+// the number copied as the event count. Never more than 100 events, nor more than the vector
+// holds, are copied; the rest of the record is left as it is.
+void copyEventsToResult(const std::vector<EventItem>& events, std::size_t count, Dravik_Result& result);
+
+// Copies the event vector into the record's engine record (see copyEventsToResult). Does nothing
+// for more than 100 events.
 void syncEventsToResult(TraceRecord& record);
 
 // Rebuilds the event vector from the engine record, distances from the sample indices with the

@@ -24,7 +24,7 @@ TraceTable::TraceTable() = default;
 bool TraceTable::isAlreadyLoaded(const std::string& path) const
 {
     for (int i = 0; i < loadedCount && i < TRACE_SLOT_COUNT; ++i)
-        if (equalsIgnoringCase(slots[static_cast<std::size_t>(i)].filePath, path))
+        if (equalsIgnoringCase(traceSlots[static_cast<std::size_t>(i)].filePath, path))
             return true;
     return false;
 }
@@ -32,7 +32,7 @@ bool TraceTable::isAlreadyLoaded(const std::string& path) const
 int TraceTable::firstFreeSlot() const
 {
     for (int i = 0; i < TRACE_SLOT_COUNT; ++i)
-        if (slots[static_cast<std::size_t>(i)].loaded == 0)
+        if (traceSlots[static_cast<std::size_t>(i)].loaded == 0)
             return i;
     return TRACE_SLOT_COUNT;
 }
@@ -48,7 +48,7 @@ void TraceTable::resetSlot(int i)
 {
     if (!validSlot(i))
         return;
-    TraceSlot& s = slots[static_cast<std::size_t>(i)];
+    TraceSlot& s = traceSlots[static_cast<std::size_t>(i)];
     s.record = std::make_unique<TraceRecord>();
     s.loaded = 0;
     s.fileName.clear();
@@ -59,8 +59,8 @@ void TraceTable::moveSlot(int from, int to)
 {
     if (!validSlot(from) || !validSlot(to) || from == to)
         return;
-    TraceSlot& src = slots[static_cast<std::size_t>(from)];
-    TraceSlot& dst = slots[static_cast<std::size_t>(to)];
+    TraceSlot& src = traceSlots[static_cast<std::size_t>(from)];
+    TraceSlot& dst = traceSlots[static_cast<std::size_t>(to)];
     dst.loaded = src.loaded;
     dst.fileName = std::move(src.fileName);
     dst.filePath = std::move(src.filePath);
@@ -75,7 +75,8 @@ void TraceTable::removeCurrentTrace()
         return;
     resetSlot(currentTrace);
     for (int i = 0; i < loadedCount && i + 1 < TRACE_SLOT_COUNT; ++i) {
-        if (slots[static_cast<std::size_t>(i)].loaded == 0 && slots[static_cast<std::size_t>(i + 1)].loaded != 0)
+        if (traceSlots[static_cast<std::size_t>(i)].loaded == 0
+            && traceSlots[static_cast<std::size_t>(i + 1)].loaded != 0)
             moveSlot(i + 1, i);
     }
     if (currentTrace > 0)
@@ -95,7 +96,7 @@ TraceRecord* TraceTable::currentRecord()
 {
     if (loadedCount <= 0 || !validSlot(currentTrace))
         return nullptr;
-    return slots[static_cast<std::size_t>(currentTrace)].record.get();
+    return traceSlots[static_cast<std::size_t>(currentTrace)].record.get();
 }
 
 TraceTable& traceTable()

@@ -28,7 +28,7 @@ public:
     TraceTable(const TraceTable&) = delete;
     TraceTable& operator=(const TraceTable&) = delete;
 
-    std::array<TraceSlot, TRACE_SLOT_COUNT> slots;
+    std::array<TraceSlot, TRACE_SLOT_COUNT> traceSlots;
     std::int32_t currentTrace = 0;
     std::int32_t loadedCount = 0;
 
@@ -53,8 +53,8 @@ public:
     // Empties the slots of every loaded trace; no trace is current or loaded afterwards.
     void clearAllTraces();
 
-    TraceRecord& record(int slot) { return *slots.at(static_cast<std::size_t>(slot)).record; }
-    const TraceRecord& record(int slot) const { return *slots.at(static_cast<std::size_t>(slot)).record; }
+    TraceRecord& record(int slot) { return *traceSlots.at(static_cast<std::size_t>(slot)).record; }
+    const TraceRecord& record(int slot) const { return *traceSlots.at(static_cast<std::size_t>(slot)).record; }
     // The current trace's record, or nullptr while no trace is loaded.
     TraceRecord* currentRecord();
 

@@ -5,6 +5,7 @@
 #include "OtdrIds.h"
 #include "ScreenSettingsSheet.h"
 #include "Settings.h"
+#include "TestApplication.h"
 #include "UiPrompts.h"
 #include "resources/ResourceIds.h"
 
@@ -23,16 +24,6 @@ namespace ids = otdr::ids;
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "screen_settings_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own globals may be gone by the time static objects are.
-    static auto* a = new QApplication(argc, argv);
-    return *a;
-}
-
 // Hands the colour dialog a fixed answer.
 class ColourAnswer : public CUiPrompts {
 public:
@@ -49,7 +40,7 @@ class ScreenSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        testApplication();
         ASSERT_TRUE(dir.isValid());
         store.setConfigDir(dir.path().toStdString());
         std::ofstream(store.configFilePath()) << "[Color]\nTrace1=255\nTrace3=65280\nBack=16777215\n"

@@ -7,9 +7,11 @@
 #include "CWaveform.h"
 #include "OtdrIds.h"
 #include "Settings.h"
+#include "TestApplication.h"
 #include "TraceAnalysis.h"
 #include "TraceFile.h"
 #include "TraceTable.h"
+#include "TraceViewsHub.h"
 #include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -29,17 +31,6 @@
 namespace ids = otdr::ids;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "trace_views_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's input devices created by the simulated mouse are torn down with the
-    // application's children, which at static destruction time would outlive the platform.
-    static auto* a = new QApplication(argc, argv);
-    return *a;
-}
 
 constexpr std::uint32_t kBlue = 0xFF0000;   // 0x00BBGGRR
 constexpr std::uint32_t kRed = 0x0000FF;
@@ -72,7 +63,7 @@ class TraceViewsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        testApplication();
         static QTemporaryDir configDir;
         setConfigDir(configDir.path().toStdString());
         traceTable().clearAllTraces();
@@ -96,7 +87,7 @@ protected:
     void load(int slot, const std::string& name, std::uint32_t count, float level, bool noise = false)
     {
         TraceTable& t = traceTable();
-        TraceSlot& s = t.slots[static_cast<std::size_t>(slot)];
+        TraceSlot& s = t.traceSlots[static_cast<std::size_t>(slot)];
         fillRecord(*s.record, count, level, noise);
         s.loaded = 1;
         s.fileName = name;
@@ -240,7 +231,8 @@ TEST_F(TraceViewsTest, ClosingATraceRenumbersRowsAndSwatchesFollow)
     const char* names[4] = {"a.sor", "b.sor", "c.sor", "d.sor"};
     for (int i = 0; i < 4; ++i)
         load(i, names[i], 2000 + 100 * static_cast<std::uint32_t>(i), 10.0f + static_cast<float>(i));
-    CWaveform view;
+    CTraceViewsHub hub;
+    CWaveform view(hub);
     view.resize(1000, 500);
     view.onTracesChanged();
     COtdrTrace* plot = view.plot();
@@ -260,7 +252,7 @@ TEST_F(TraceViewsTest, ClosingATraceRenumbersRowsAndSwatchesFollow)
         QTreeWidgetItem* item = list->topLevelItem(i);
         EXPECT_EQ(item->text(0), QString::number(i + 1));
         EXPECT_EQ(item->text(1), QString::fromLatin1(left[i]));
-        EXPECT_EQ(t.slots[static_cast<std::size_t>(i)].fileName, left[i]);
+        EXPECT_EQ(t.traceSlots[static_cast<std::size_t>(i)].fileName, left[i]);
         EXPECT_EQ(plot->state().curves()[static_cast<std::size_t>(i)].source, &t.record(i));
         const QImage swatch = item->icon(0).pixmap(16, 16).toImage();
         EXPECT_EQ(swatch.pixel(5, 5), rgbOf(displaySettings().storedTraceColour[static_cast<std::size_t>(i)]));
@@ -319,11 +311,15 @@ TEST_F(TraceViewsTest, ThumbnailDrawsTheTraceAndTheWindowBox)
 {
     load(0, "t.sor", 10000, 15.0f);
     viewWindow().fullScaleDb = 30;
+    // The plot announces its changes as the trace view does.
+    CTraceViewsHub hub;
     COtdrTrace plot;
+    QObject::connect(&plot, &COtdrTrace::plotChanged, &hub,
+                     [&] { hub.announcePlotChanged(plot.state().currentCurve()->length); });
     plot.resize(600, 300);
     plot.AddCurve(traceTable().record(0), kBlue);
     ASSERT_TRUE(plot.SetWindow(5000, 10000, 0, 30, true));
-    CThumbnail thumb;
+    CThumbnail thumb(hub);
     thumb.resize(200, 120);
     thumb.RebuildThumbnails();
     EXPECT_EQ(traceTable().record(0).thumbnailPointCount, 400);
@@ -340,6 +336,33 @@ TEST_F(TraceViewsTest, ThumbnailDrawsTheTraceAndTheWindowBox)
     EXPECT_EQ(img.pixel(40, row), rgbOf(traceTable().record(0).colour));
 }
 
+// The thumbnail knows the trace view only through their hub: the plot's current curve and its
+// zoomed window reach the thumbnail's box.
+TEST_F(TraceViewsTest, ThumbnailBoxFollowsTheTraceViewThroughTheHub)
+{
+    load(0, "z.sor", 10000, 15.0f);
+    CTraceViewsHub hub;
+    CWaveform view(hub);
+    view.resize(1000, 500);
+    view.onTracesChanged();
+    EXPECT_FLOAT_EQ(hub.plotCurveLength(), 10000.0f);
+    ASSERT_TRUE(view.plot()->SetWindow(5000, 10000, 0, static_cast<float>(viewWindow().fullScaleDb), true));
+
+    CThumbnail thumb(hub);
+    thumb.resize(200, 120);
+    QImage img(thumb.size(), QImage::Format_ARGB32);
+    {
+        QPainter p(&img);
+        thumb.render(p);
+    }
+    EXPECT_EQ(img.pixel(100, 60), qRgb(0, 255, 0));  // the box starts halfway
+    EXPECT_NE(img.pixel(50, 60), qRgb(0, 255, 0));
+
+    // Closing the last trace leaves no curve to measure the window against.
+    view.closeTrace(0);
+    EXPECT_FLOAT_EQ(hub.plotCurveLength(), 0.0f);
+}
+
 TEST_F(TraceViewsTest, EventsAreSteppedAddedAndDeletedThroughTheEngine)
 {
     const std::filesystem::path file = std::filesystem::path(OTDR_SOURCE_DIR) / "default/curve/link-10km-1310nm.sor";
@@ -353,12 +376,21 @@ TEST_F(TraceViewsTest, EventsAreSteppedAddedAndDeletedThroughTheEngine)
     ASSERT_TRUE(runAutoSearch(rec, engine, autoSearchParametersFor(rec, analysisSettings())));
     ASSERT_GE(rec.events.size(), 2u);
 
-    // The trace view and an event table side by side in one window.
+    // The trace view and an event table side by side in one window, talking through a hub as the
+    // main frame's views do: the table announces its rows and selects the rows asked for.
+    CTraceViewsHub hub;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    auto* view = new CWaveform(&window);
+    auto* view = new CWaveform(hub, &window);
     auto* table = new QTreeWidget(&window);
-    otdrTagObject(table, ids::kEventTableList);
+    const auto announceRows = [&] {
+        hub.announceEventRows(table->currentIndex().row(), table->topLevelItemCount());
+    };
+    QObject::connect(table, &QTreeWidget::currentItemChanged, table, announceRows);
+    QObject::connect(&hub, &CTraceViewsHub::selectEventRow, table, [&](int row) {
+        if (row >= 0 && row < table->topLevelItemCount())
+            table->setCurrentItem(table->topLevelItem(row));
+    });
     layout->addWidget(view);
     layout->addWidget(table);
     window.resize(1100, 700);
@@ -366,8 +398,9 @@ TEST_F(TraceViewsTest, EventsAreSteppedAddedAndDeletedThroughTheEngine)
         table->clear();
         for (const EventItem& e : traceTable().record(0).events)
             new QTreeWidgetItem(table, {QString::number(e.distance)});
+        announceRows();
     };
-    QObject::connect(view, &CWaveform::tracesEdited, view, refill);
+    QObject::connect(&hub, &CTraceViewsHub::eventsChanged, table, refill);
     view->onTracesChanged();
     refill();
     COtdrTrace* plot = view->plot();

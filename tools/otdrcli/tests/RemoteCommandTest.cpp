@@ -1,6 +1,6 @@
 // otdrcli remote: the built program against the instrument simulator on loopback.
 #include "CliRun.h"
-#include "InstrumentSimulator.h"
+#include "LoopbackInstrument.h"
 #include "JsonRead.h"
 
 #include <gtest/gtest.h>
@@ -21,31 +21,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-unsigned closedLoopbackPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
-class OtdrcliRemote : public CliTest {
+class OtdrcliRemote : public CliTest, protected SimulatorFixture {
 protected:
     OtdrcliRemote() : CliTest("otdrcli-remote", std::string("timeout 30 '") + OTDRCLI_PATH + "' remote") {}
 
     void SetUp() override
     {
         CliTest::SetUp();
-        ASSERT_TRUE(sim.start());
-        target = "127.0.0.1:" + std::to_string(sim.port());
+        ASSERT_TRUE(startSimulator());
+        target = simulatorAddress();
     }
 
-    instrumentsim::InstrumentSimulator sim;
     std::string target;
 };
 

@@ -318,8 +318,8 @@ TEST(OpenTraces, FilesFillFreeSlotsUpToEightAndSkipLoadedOnes)
     auto t = makeTable();
     CEndDravik engine;
     for (int i = 0; i < 6; ++i) {
-        t->slots[static_cast<std::size_t>(i)].loaded = 1;
-        t->slots[static_cast<std::size_t>(i)].filePath = "/other/" + std::to_string(i);
+        t->traceSlots[static_cast<std::size_t>(i)].loaded = 1;
+        t->traceSlots[static_cast<std::size_t>(i)].filePath = "/other/" + std::to_string(i);
     }
     t->loadedCount = 6;
 
@@ -332,7 +332,7 @@ TEST(OpenTraces, FilesFillFreeSlotsUpToEightAndSkipLoadedOnes)
     EXPECT_TRUE(results[2].textKey.empty());
     EXPECT_EQ(t->loadedCount, 8);
     EXPECT_EQ(t->currentTrace, 7);
-    EXPECT_EQ(t->slots[6].fileName, "f0.sor");
+    EXPECT_EQ(t->traceSlots[6].fileName, "f0.sor");
     EXPECT_EQ(t->record(6).colour, t->traceColourFor(7));
     EXPECT_EQ(t->record(7).colour, t->traceColourFor(8));
     EXPECT_EQ(t->record(7).sampleCount, 2100u);
@@ -445,8 +445,8 @@ TEST(ReportTraces, FillLowestFreeSlotBeyondEightKeepingColourWindowAndCurrent)
     writeSor(dir, "r.sor", syntheticData(1500));
     auto t = makeTable();
     for (int i = 0; i < 20; ++i) {
-        t->slots[static_cast<std::size_t>(i)].loaded = 1;
-        t->slots[static_cast<std::size_t>(i)].filePath = "/x/" + std::to_string(i);
+        t->traceSlots[static_cast<std::size_t>(i)].loaded = 1;
+        t->traceSlots[static_cast<std::size_t>(i)].filePath = "/x/" + std::to_string(i);
     }
     t->loadedCount = 20;
     t->currentTrace = 3;
@@ -466,17 +466,50 @@ TEST(ReportTraces, FillLowestFreeSlotBeyondEightKeepingColourWindowAndCurrent)
     EXPECT_EQ(r.visibleEndSample, 900u);
     EXPECT_EQ(r.sampleCount, 1500u);
     EXPECT_GT(r.sampleSpacing, 0.0f);
-    EXPECT_EQ(t->slots[20].fileName, "r.sor");
+    EXPECT_EQ(t->traceSlots[20].fileName, "r.sor");
 
     EXPECT_EQ(loadReportTrace(*t, dir.str(), "r.sor"), 0);          // loaded already
     EXPECT_EQ(loadReportTrace(*t, dir.str(), "missing.sor", &res), 1);  // attempted, failed
     EXPECT_FALSE(res.loaded());
-    EXPECT_EQ(t->slots[21].loaded, 0);
+    EXPECT_EQ(t->traceSlots[21].loaded, 0);
     EXPECT_EQ(t->loadedCount, 21);
 
     for (int i = 21; i < TRACE_SLOT_COUNT; ++i)
-        t->slots[static_cast<std::size_t>(i)].loaded = 1;
+        t->traceSlots[static_cast<std::size_t>(i)].loaded = 1;
     EXPECT_EQ(loadReportTrace(*t, dir.str(), "other.sor"), 0);      // no slot left
+}
+
+// A file read by the report pages gets the status the Open command gives the same file, one per
+// cause: a read that leaves no trace data is invalid data, whether or not the file could be opened.
+TEST(ReportTraces, EachFailedReadGetsTheStatusOpenGivesIt)
+{
+    TempDir dir;
+    { FILE* f = std::fopen(dir.file("garbage.sor").c_str(), "wb"); std::fputs("not a trace file", f); std::fclose(f); }
+    SORDATA noData = syntheticData(10);
+    noData.dataSets.clear();
+    writeSor(dir, "empty.sor", noData);
+    writeSor(dir, "good.sor", syntheticData(1000));
+    const struct {
+        const char* name;
+        TraceReadStatus status;
+    } cases[] = {
+        {"garbage.sor", TraceReadStatus::DataInvalid},
+        {"missing.sor", TraceReadStatus::DataInvalid},
+        {"empty.sor", TraceReadStatus::DataInvalid},
+        {"good.sor", TraceReadStatus::Loaded},
+    };
+    CEndDravik engine;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = makeTable();
+        EXPECT_EQ(readTraceIntoSlot(*opened, engine, dir.file(c.name), c.name, 0).status, c.status);
+        auto reported = makeTable();
+        TraceReadResult res;
+        EXPECT_EQ(loadReportTrace(*reported, dir.str(), c.name, &res), 1);
+        EXPECT_EQ(res.status, c.status);
+        EXPECT_EQ(reported->loadedCount, c.status == TraceReadStatus::Loaded ? 1 : 0);
+        EXPECT_TRUE(res.textKey.empty());  // the report pages show no message of their own
+    }
 }
 
 TEST(RealFiles, ReadIntoSlotsWithTheirEvents)
@@ -501,7 +534,7 @@ TEST(RealFiles, ReadIntoSlotsWithTheirEvents)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(results[i].loaded()) << results[i].textKey << " " << results[i].detail;
         const TraceRecord& r = t->record(static_cast<int>(i));
-        EXPECT_EQ(t->slots[i].fileName, c.name);
+        EXPECT_EQ(t->traceSlots[i].fileName, c.name);
         EXPECT_EQ(r.events.size(), c.events);
         EXPECT_EQ(r.result.count, static_cast<int>(c.events));
         EXPECT_EQ(r.wavelengthNm, c.wavelength);

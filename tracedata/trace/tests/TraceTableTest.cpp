@@ -27,7 +27,7 @@ EventItem makeEvent(int i)
 void loadTraces(TraceTable& t, int n)
 {
     for (int i = 0; i < n; ++i) {
-        TraceSlot& s = t.slots[static_cast<std::size_t>(i)];
+        TraceSlot& s = t.traceSlots[static_cast<std::size_t>(i)];
         s.loaded = 1;
         s.fileName = "t" + std::to_string(i) + ".sor";
         s.filePath = "/data/T" + std::to_string(i) + ".SOR";
@@ -167,7 +167,7 @@ TEST(TraceTable, StartsWithEmptySlotsEachHoldingARecord)
     EXPECT_EQ(t.currentTrace, 0);
     EXPECT_EQ(t.firstFreeSlot(), 0);
     EXPECT_EQ(t.currentRecord(), nullptr);
-    for (const TraceSlot& s : t.slots) {
+    for (const TraceSlot& s : t.traceSlots) {
         ASSERT_NE(s.record, nullptr);
         EXPECT_EQ(s.loaded, 0);
     }
@@ -184,17 +184,17 @@ TEST(TraceTable, ClosingCurrentMiddleTraceMovesLaterOnesDownWithTheirNewColours)
     EXPECT_EQ(t.currentTrace, 1);
     const std::uint32_t expectedCounts[4] = {1000, 1001, 1003, 1004};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(t.slots[static_cast<std::size_t>(i)].loaded, 1);
+        EXPECT_EQ(t.traceSlots[static_cast<std::size_t>(i)].loaded, 1);
         EXPECT_EQ(t.record(i).sampleCount, expectedCounts[i]);
     }
-    EXPECT_EQ(t.slots[2].fileName, "t3.sor");
-    EXPECT_EQ(t.slots[3].filePath, "/data/T4.SOR");
+    EXPECT_EQ(t.traceSlots[2].fileName, "t3.sor");
+    EXPECT_EQ(t.traceSlots[3].filePath, "/data/T4.SOR");
     EXPECT_EQ(t.record(2).colour, t.traceColourFor(3));
     EXPECT_EQ(t.record(3).colour, t.traceColourFor(4));
     EXPECT_EQ(t.record(0).colour, t.traceColourFor(1));  // earlier traces keep theirs
     // The slot left behind is empty and has a fresh record.
-    EXPECT_EQ(t.slots[4].loaded, 0);
-    EXPECT_TRUE(t.slots[4].fileName.empty());
+    EXPECT_EQ(t.traceSlots[4].loaded, 0);
+    EXPECT_TRUE(t.traceSlots[4].fileName.empty());
     EXPECT_EQ(t.record(4).sampleCount, 0u);
     EXPECT_EQ(t.record(4).colour, 0xFF0000u);
     EXPECT_EQ(t.firstFreeSlot(), 4);
@@ -216,7 +216,7 @@ TEST(TraceTable, ClosingFirstAndOnlyTraces)
     one.removeCurrentTrace();
     EXPECT_EQ(one.loadedCount, 0);
     EXPECT_EQ(one.currentTrace, 0);
-    EXPECT_EQ(one.slots[0].loaded, 0);
+    EXPECT_EQ(one.traceSlots[0].loaded, 0);
     one.removeCurrentTrace();  // nothing loaded: nothing happens
     EXPECT_EQ(one.loadedCount, 0);
 }
@@ -237,7 +237,7 @@ TEST(TraceTable, MoveSlotIgnoresIndicesOutsideTheTable)
     loadTraces(t, 1);
     t.moveSlot(TRACE_SLOT_COUNT, 0);
     t.moveSlot(0, -1);
-    EXPECT_EQ(t.slots[0].loaded, 1);
+    EXPECT_EQ(t.traceSlots[0].loaded, 1);
     EXPECT_EQ(t.record(0).sampleCount, 1000u);
 }
 
@@ -250,7 +250,7 @@ TEST(TraceTable, ClearAllEmptiesEverySlot)
     EXPECT_EQ(t.currentTrace, 0);
     EXPECT_EQ(t.firstFreeSlot(), 0);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(t.slots[static_cast<std::size_t>(i)].loaded, 0);
+        EXPECT_EQ(t.traceSlots[static_cast<std::size_t>(i)].loaded, 0);
         EXPECT_EQ(t.record(i).sampleCount, 0u);
     }
     EXPECT_FALSE(t.isAlreadyLoaded("/data/T0.SOR"));

@@ -1,5 +1,6 @@
-// A temporary folder for one test, removed with everything in it at the end.
 #pragma once
+
+// A scratch folder for one test, removed with everything in it at the end.
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,7 @@ class TestFolder {
 public:
     TestFolder()
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "otdr-core-XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "otdr-test-XXXXXX").string();
         if (char* made = ::mkdtemp(tmpl.data()))
             path_ = made;
     }

@@ -3,11 +3,14 @@
 // buttons move the selection).
 #include "CEventlist.h"
 #include "COtdrTrace.h"
+#include "CWaveform.h"
 #include "ChildFrame.h"
 #include "ConfigStore.h"
 #include "MainFrame.h"
 #include "OtdrIds.h"
+#include "ProgramFolder.h"
 #include "Settings.h"
+#include "TestApplication.h"
 #include "Texts.h"
 #include "TraceTable.h"
 #include "UiPrompts.h"
@@ -19,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
@@ -28,16 +30,6 @@ namespace fs = std::filesystem;
 namespace ids = otdr::ids;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "analysis_frame_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt's own globals may be gone by the time static objects are.
-    static auto* a = new QApplication(argc, argv);
-    return *a;
-}
 
 // Errors are collected instead of shown.
 class QuietPrompts : public CUiPrompts {
@@ -54,14 +46,9 @@ TEST(AnalysisInFrame, AutoSearchFillsTheTableAndRowsMoveTheActiveMarker)
     const fs::path fixture = fs::path(OTDR_FIXTURES) / "sor" / "example2-exfo-maxtester730c.sor";
     if (!fs::exists(fixture))
         GTEST_SKIP() << "no fixtures";
-    app();
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const std::string root = tmp.path().toStdString();
-    fs::copy(fs::path(OTDR_SOURCE_DIR) / "Config", fs::path(root) / "Config");
-    setApplicationFolder(root);
-    setConfigDir(root + "/Config");
-    machineStore().setFilePath(root + "/machine.ini");
+    testApplication();
+    ProgramFolder program;
+    ASSERT_TRUE(program.valid());
     traceTable().clearAllTraces();
     setLanguage(1);
     QuietPrompts prompts;
@@ -79,7 +66,8 @@ TEST(AnalysisInFrame, AutoSearchFillsTheTableAndRowsMoveTheActiveMarker)
         auto* events = qobject_cast<CEventlist*>(frame.eventFrame()->view());
         ASSERT_NE(events, nullptr);
         // The trace view's plot (absent while the trace window holds a stand-in view).
-        COtdrTrace* plot = wavePlot();
+        auto* wave = qobject_cast<CWaveform*>(frame.waveFrame()->view());
+        COtdrTrace* plot = wave ? wave->plot() : nullptr;
         TraceRecord& record = *traceTable().currentRecord();
         record.events.clear();
         events->fill();
