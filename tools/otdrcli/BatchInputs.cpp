@@ -1,29 +1,13 @@
 #include "BatchInputs.h"
 
+#include "TraceFolder.h"
+
 #include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-char lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool hasSorExtension(const std::string& name)
-{
-    if (name.size() < 5)
-        return false;
-    const std::string_view tail = std::string_view(name).substr(name.size() - 4);
-    return tail[0] == '.' && lower(tail[1]) == 's' && lower(tail[2]) == 'o' && lower(tail[3]) == 'r';
-}
 
 // Appends the SOR files of one folder (and of its subfolders when recursive) in natural order of
 // their names; a folder that cannot be listed becomes an input with its error. Symbolic links to
@@ -58,42 +42,6 @@ void addFolder(const fs::path& folder, bool recursive, std::vector<BatchInput>& 
 }
 
 } // namespace
-
-bool naturalLess(std::string_view a, std::string_view b)
-{
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            std::size_t ei = i, ej = j;
-            while (ei < a.size() && isDigit(a[ei]))
-                ++ei;
-            while (ej < b.size() && isDigit(b[ej]))
-                ++ej;
-            // Compare values without converting: skip leading zeros, then length, then digits.
-            std::size_t si = i, sj = j;
-            while (si + 1 < ei && a[si] == '0')
-                ++si;
-            while (sj + 1 < ej && b[sj] == '0')
-                ++sj;
-            if (ei - si != ej - sj)
-                return ei - si < ej - sj;
-            if (const int c = a.substr(si, ei - si).compare(b.substr(sj, ej - sj)); c != 0)
-                return c < 0;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        const char ca = lower(a[i]), cb = lower(b[j]);
-        if (ca != cb)
-            return static_cast<unsigned char>(ca) < static_cast<unsigned char>(cb);
-        ++i;
-        ++j;
-    }
-    if (a.size() - i != b.size() - j)
-        return a.size() - i < b.size() - j;
-    // Equal but for case or leading zeros: a fixed order all the same.
-    return a < b;
-}
 
 std::vector<BatchInput> expandBatchInputs(const std::vector<std::string>& paths, bool recursive)
 {

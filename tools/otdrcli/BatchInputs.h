@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 struct BatchInput {
@@ -16,6 +15,3 @@ struct BatchInput {
 // case) count. A path that does not exist, or a folder without SOR files, becomes an input with
 // its error.
 std::vector<BatchInput> expandBatchInputs(const std::vector<std::string>& paths, bool recursive);
-
-// Case-insensitive natural order: runs of digits compare by their value.
-bool naturalLess(std::string_view a, std::string_view b);

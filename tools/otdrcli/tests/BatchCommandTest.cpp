@@ -288,14 +288,6 @@ TEST_F(OtdrcliLibraries, CommandsThatDrawNothingLoadNoQt)
 #endif
 }
 
-TEST(OtdrcliBatchParts, FolderFilesComeInNaturalOrder)
-{
-    std::vector<std::string> names = {"F10.sor", "f2.sor", "F1.sor", "a.sor", "F02b.sor", "F2a.sor", "F100.sor", "B.sor"};
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return naturalLess(a, b); });
-    EXPECT_EQ(names, (std::vector<std::string>{"a.sor", "B.sor", "F1.sor", "f2.sor", "F2a.sor", "F02b.sor", "F10.sor",
-                                               "F100.sor"}));
-}
-
 TEST(OtdrcliBatchParts, ResultsComeInItemOrderWhateverOrderTheyFinishIn)
 {
     std::vector<std::size_t> emitted;
