@@ -123,8 +123,9 @@ Dravik_Result removeCollected(const AnalysisContext& c, Dravik_Result r, const i
 void sortEvents(Dravik_Result& r);
 // Moves event `from` to slot `to` (every field).
 void moveEvent(Dravik_Result& r, int from, int to);
-// Appends an event with the given type, index and code, other fields 0. False when 99 exist.
-bool appendEvent(Dravik_Result& r, int type, int index, char code);
+// Appends an event with the given type, index and code, other fields 0. False when `capacity`
+// events exist: 99 for the candidate lists of the search, the record's 100 where no list limits.
+bool appendEvent(Dravik_Result& r, int type, int index, char code, int capacity = 99);
 
 // The context of a call: usable samples, sanitised arguments; false when the arguments admit no
 // analysis (no samples, unusable frequency or index), in which case the result is the initial

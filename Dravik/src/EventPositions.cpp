@@ -357,9 +357,11 @@ PositionedList eventPositions(const AnalysisContext& c, const CandidateList& can
         }
         r.count = kept;
     }
-    if (r.count == 0 || static_cast<i64>(end) - r.index[r.count - 1] > o)
-        appendEvent(r, endEventType(c, end), end, 'F');
-    appendEvent(r, 1, t, 'F');  // the start: the instrument's own connector
+    // The end and the start events fill the record up to its 100 events; the start always gets
+    // its place, the end only when both fit.
+    if ((r.count == 0 || static_cast<i64>(end) - r.index[r.count - 1] > o) && r.count + 2 <= DRAVIK_MAX_EVENTS)
+        appendEvent(r, endEventType(c, end), end, 'F', DRAVIK_MAX_EVENTS);
+    appendEvent(r, 1, t, 'F', DRAVIK_MAX_EVENTS);  // the start: the instrument's own connector
     sortEvents(r);
     thinFromStart(r, t, -1, w);  // reflective events stay whatever the gap
 

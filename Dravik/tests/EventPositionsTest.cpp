@@ -185,4 +185,35 @@ TEST_F(Positions, EventsInsideTheLaunchAreDropped)
     EXPECT_EQ(p.record.index[2], 3000);
 }
 
+TEST(PositionsCapacity, TheStartEventAlwaysFindsItsPlace)
+{
+    // W = 40 (100 ns, 50 MHz): the launch ends at 80, reflections (+3 dB, 6 samples) every 60
+    // samples from 200, the fibre ends at 6500. The end and start events are appended behind the
+    // candidates: with 98 candidates both fit into the record's 100 events, with 99 only the start.
+    struct Case {
+        int candidates;
+        bool endAppended;
+    } cases[] = {{98, true}, {99, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.candidates);
+        Trace t = launchAndFibre(30, 6500, 8000);
+        dravik::CandidateList c;
+        c.record = dravik::initialRecord();
+        for (int i = 0; i < k.candidates; ++i) {
+            const int at = 200 + 60 * i;
+            for (int j = at; j < at + 6; ++j)
+                t[j] = static_cast<unsigned short>(t[j] - 3000);
+            dravik::appendEvent(c.record, 1, at, 'F');
+        }
+        c.endPosition = 6500;
+        const dravik::PositionedList p = dravik::eventPositions(context(t, 100, 50), c);
+        const Dravik_Result& r = p.record;
+        ASSERT_EQ(r.count, 100);
+        EXPECT_EQ(r.index[0], 80);
+        EXPECT_EQ(r.code[0], 'S');
+        EXPECT_EQ(r.index[99] == 6500, k.endAppended);
+        EXPECT_EQ(r.code[99], 'E');
+    }
+}
+
 } // namespace
