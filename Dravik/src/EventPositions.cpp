@@ -65,7 +65,8 @@ void stepOnset(const AnalysisContext& c, Dravik_Result& r, int i)
     const i64 t = (sum / std::max<i64>(w - 1, 1)) / 2;
     const i64 need = std::max<i64>(w / 8, 1);
     i64 run = 0;
-    for (i64 j = p - h; j <= p + h - 2; ++j) {
+    // Only differences of samples inside the array extend the run.
+    for (i64 j = std::max<i64>(p - h, 0); j <= std::min<i64>(p + h - 2, s.count - 2LL); ++j) {
         if (sampleAt(s, j + 1) - sampleAt(s, j) > t) {
             if (++run == need) {
                 r.index[i] = static_cast<int>(std::max<i64>(j - run, 0));
@@ -128,7 +129,9 @@ StartSearch findFibreStart(const AnalysisContext& c)
     int highest = 0, p0 = 0, fallCount = 0, returns = 0;
     bool falling = false;
     int e0 = limit;
-    for (int k = std::max(q4, 20); k < limit; ++k) {
+    // Samples of the array only: on a trace shorter than the range, copies of the last sample
+    // neither become the highest level nor count as returns.
+    for (int k = std::max(q4, 20); k < std::min(limit, s.count); ++k) {
         q[k] = sampleAt(s, k + 3) - sampleAt(s, k);
         const int v = levelAt(s, k);
         if (v >= highest) {
@@ -312,7 +315,8 @@ PositionedList eventPositions(const AnalysisContext& c, const CandidateList& can
                 const i64 p = r.index[i];
                 if (r.type[i] != 0 || p - o / 2 <= 0)
                     continue;
-                const i64 from = p - o / 2, to = p + 2LL * o - 11;
+                // Ten-sample slopes of samples inside the array only.
+                const i64 from = p - o / 2, to = std::min<i64>(p + 2LL * o - 11, s.count - 11LL);
                 if (to < from)
                     continue;
                 i64 sum = 0;
@@ -397,7 +401,10 @@ PositionedList eventPositions(const AnalysisContext& c, const CandidateList& can
         const i64 p = r.index[i];
         if (!(r.index[i - 1] <= p - 2LL * w && p + 2LL * w + 3 <= r.index[i + 1]))
             continue;
-        const i64 from = p - 2LL * w, to = p + 2LL * w + 2;
+        // Three-sample slopes of samples inside the array only.
+        const i64 from = p - 2LL * w, to = std::min<i64>(p + 2LL * w + 2, s.count - 4LL);
+        if (to < from)
+            continue;
         double sumAbs = 0;
         for (i64 x = from; x <= to; ++x)
             sumAbs += std::abs(sampleAt(s, x + 3) - sampleAt(s, x));
