@@ -84,6 +84,10 @@ CandidateList candidateSearch(const AnalysisContext& c);
 // Onsets, start of the fibre, dead-zone and loss filters, up to the codes.
 PositionedList eventPositions(const AnalysisContext& c, const CandidateList& candidates);
 
+// Onsets of the steps by ten-sample slopes (pulses of 20 ns and more): each step i = 1 ..
+// count - 2 moves to the first run of ten slopes above its threshold.
+void slopeOnsets(const AnalysisContext& c, Dravik_Result& r);
+
 // Start-of-fibre search alone (returns T and T0 before the refinement, which needs the events).
 struct StartSearch {
     int start = 0;       // T after the short-start substitution
