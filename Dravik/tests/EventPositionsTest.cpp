@@ -185,6 +185,23 @@ TEST_F(Positions, EventsInsideTheLaunchAreDropped)
     EXPECT_EQ(p.record.index[2], 3000);
 }
 
+TEST(SlopeOnsets, OnlySlopesInsideTheArrayCount)
+{
+    // W = 40: a step 15 samples before the end of a flat trace whose last sample lies 0.5 dB lower.
+    // Ten-sample slopes reaching past the array would see that drop ten times over and move the
+    // step; inside the array only one slope sees it, and the step stays.
+    const int n = 3000;
+    Trace t(n, 10000);
+    t[n - 1] = 10500;
+    Dravik_Result r = dravik::initialRecord();
+    dravik::appendEvent(r, 1, 0, 'S');
+    dravik::appendEvent(r, 0, n - 15, 'F');
+    dravik::appendEvent(r, 1, n - 1, 'E');
+    r.loss[1] = 0.3f;
+    dravik::slopeOnsets(context(t, 100, 50), r);
+    EXPECT_EQ(r.index[1], n - 15);
+}
+
 TEST(PositionsCapacity, TheStartEventAlwaysFindsItsPlace)
 {
     // W = 40 (100 ns, 50 MHz): the launch ends at 80, reflections (+3 dB, 6 samples) every 60
