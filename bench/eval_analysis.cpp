@@ -1,0 +1,392 @@
+// Evaluation of the two automatic analyses (standard and enhanced) on traces whose events are
+// known: generated traces (pulse widths 10 ns to 10 us, rates 25 to 400 MHz, fibres of 1 to
+// 100 km, the generator's default noise and 3 dB more) and the real instrument files of the
+// fixtures folder, whose key events (the instruments' own analysis) stand for the truth.
+//
+//   eval_analysis [--fixtures DIR] [--seeds N] [--verbose] [--only SEED]
+//
+// --verbose lists what each method missed and found falsely; --only runs one generated trace
+// (by its seed) and lists its true and reported events.
+//
+// Generated traces: a true event counts as found when an event lies within 3 samples of its
+// onset; events with a loss of 0.1 dB or more, reflections and the fibre end are the ones the
+// goal counts. A reported event with no true event within max(3, 2 pulse lengths) samples is
+// false. Loss errors are taken at non-reflective events where the backscatter noise is below
+// 0.05 dB rms. Fixtures: a key event counts as found within max(20 m, 10 samples), its time
+// converted with the file's user, acquisition and front-panel offsets; the start event of the
+// record is never counted as false.
+#include "Dravik.h"
+#include "SorFile.h"
+#include "TraceGenerator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifndef OTDR_FIXTURES
+#define OTDR_FIXTURES "../shared/fixtures"
+#endif
+
+namespace {
+
+enum class Method { Standard, Enhanced };
+const char* name(Method m) { return m == Method::Standard ? "standard" : "enhanced"; }
+
+Dravik_Result runMethod(Method m, int wavelength, int pulse, const std::vector<unsigned short>& s, float rate,
+                        float index, float backscatter)
+{
+    CEndDravik engine;
+    const int n = static_cast<int>(s.size());
+    if (m == Method::Standard)
+        return engine.dravik_arithmetic(wavelength, pulse, s.data(), n, 2.08, 2.08, 0, 0, 0, backscatter, rate, index, 0);
+    return engine.dravik_enhanced(wavelength, pulse, s.data(), n, 2.08, 2.08, 0, 0, 0, backscatter, rate, index, 0);
+}
+
+// ----- Generated traces ----------------------------------------------------------------------
+
+struct GeneratedCase {
+    tracegen::TraceSpec spec;
+    bool noisy = false;
+};
+
+double noiseRmsAt(const tracegen::Trace& t, const tracegen::TraceSpec& spec, int index)
+{
+    // Level of the backscatter at the event, then the noise of the floor's constant linear
+    // spread relative to backscatter plus floor.
+    double level = t.launchLevelDb + t.attenuationDbKm * index * t.metresPerSample / 1000.0;
+    for (const tracegen::TrueEvent& e : t.events)
+        if (!e.isStart && !e.isEnd && e.index < index)
+            level += e.lossDb;
+    const double signal = std::pow(10.0, -level / 10.0), floor = std::pow(10.0, -t.noiseFloorDb / 10.0);
+    return spec.noiseRmsDb * floor / (signal + floor);
+}
+
+std::vector<GeneratedCase> generatedCases(int seeds)
+{
+    std::vector<GeneratedCase> out;
+    const int pulses[] = {10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
+    const double rates[] = {25, 50, 100, 200, 400};
+    const double lengthsKm[] = {1, 2, 5, 10, 20, 50, 100};
+    unsigned seed = 1;
+    for (int pw : pulses)
+        for (double rate : rates)
+            for (bool noisy : {false, true})
+                for (int k = 0; k < seeds; ++k, ++seed) {
+                    std::mt19937 g(seed * 7919u);
+                    auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); };
+                    GeneratedCase c;
+                    c.noisy = noisy;
+                    tracegen::TraceSpec& s = c.spec;
+                    s.wavelengthNm = seed % 2 ? 1310 : 1550;
+                    s.pulseWidthNs = pw;
+                    s.sampleRateMHz = rate;
+                    s.seed = seed;
+                    s.launchLevelDb = tracegen::defaultNoiseFloorDb - tracegen::dynamicRangeDb(pw);
+                    s.noiseFloorDb = tracegen::defaultNoiseFloorDb - (noisy ? 3.0 : 0.0);
+                    const double att = tracegen::nominalAttenuation(s.wavelengthNm);
+                    const double mps = 150.0 / (s.refractiveIndex * rate);
+                    const double pulseSamples = std::max(1.0, pw * rate / 1000.0);
+                    const int count = std::uniform_int_distribution<int>(2, 6)(g);
+                    std::vector<tracegen::EventSpec> events;
+                    double eventLoss = 0;
+                    for (int e = 0; e < count; ++e) {
+                        tracegen::EventSpec ev;
+                        if (uni(0, 1) < 0.5) {
+                            ev.lossDb = uni(0.05, 0.5);
+                        } else {
+                            ev.lossDb = uni(0.1, 0.6);
+                            ev.reflectionDb = uni(1, 10);
+                        }
+                        eventLoss += ev.lossDb;
+                        events.push_back(ev);
+                    }
+                    // The fibre ends at least 8 dB above the noise floor, the trace holds at most
+                    // 600 000 samples.
+                    const double budget = s.noiseFloorDb - s.launchLevelDb - 8 - eventLoss;
+                    std::vector<double> fits;
+                    for (double km : lengthsKm)
+                        if (km * att <= budget && km * 1000 / mps * 1.25 <= 600000)
+                            fits.push_back(km);
+                    if (fits.empty())
+                        continue;
+                    s.fibreLengthM = 1000 * fits[std::uniform_int_distribution<size_t>(0, fits.size() - 1)(g)];
+                    s.endReflectionDb = uni(0, 1) < 0.5 ? 0.0 : uni(3, 12);
+                    // Events spread along the fibre, clear of the launch, the end and each other.
+                    const double gap = std::max(12 * pulseSamples, 80.0) * mps;
+                    const double first = std::max(8 * pulseSamples, 60.0) * mps + gap;
+                    const double last = s.fibreLengthM - gap;
+                    const int room = static_cast<int>((last - first) / gap);
+                    const int used = std::min<int>(count, room + 1);
+                    if (used <= 0)
+                        continue;
+                    std::vector<double> at;
+                    for (int tries = 0; tries < 1000 && static_cast<int>(at.size()) < used; ++tries) {
+                        const double d = uni(first, std::max(first, last));
+                        bool clear = true;
+                        for (double x : at)
+                            clear = clear && std::fabs(x - d) >= gap;
+                        if (clear)
+                            at.push_back(d);
+                    }
+                    for (size_t e = 0; e < at.size(); ++e) {
+                        events[e].distanceM = at[e];
+                        s.events.push_back(events[e]);
+                    }
+                    out.push_back(c);
+                }
+    return out;
+}
+
+struct Tally {
+    int traces = 0;
+    int counted = 0, found = 0;       // events the goal counts, found within 3 samples
+    int near = 0;                     // of those, found within the looser tolerance
+    int small = 0, smallFound = 0;    // non-reflective events below 0.1 dB
+    int falseEvents = 0;
+    double positionSum = 0;
+    int positionCount = 0, positionMax = 0;
+    int lossCount = 0, lossWithin = 0;
+    double lossSum = 0, lossMax = 0;
+    double seconds = 0;
+};
+
+void evaluateGenerated(const GeneratedCase& c, Method m, Tally& t, std::map<int, Tally>& byPulse, bool verbose,
+                       bool listAll)
+{
+    const tracegen::Trace tr = tracegen::generate(c.spec);
+    const auto t0 = std::chrono::steady_clock::now();
+    const Dravik_Result r = runMethod(m, c.spec.wavelengthNm, c.spec.pulseWidthNs, tr.samples,
+                                      static_cast<float>(c.spec.sampleRateMHz),
+                                      static_cast<float>(c.spec.refractiveIndex), -79.0f);
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const int loose = std::max(3, static_cast<int>(std::lround(2 * tr.pulseSamples)));
+    std::vector<bool> used(static_cast<size_t>(std::max(r.count, 0)), false);
+    if (r.count > 0)
+        used[0] = true;  // the start
+    Tally local;
+    local.traces = 1;
+    local.seconds = secs;
+    std::string missed;
+    for (const tracegen::TrueEvent& e : tr.events) {
+        if (e.isStart)
+            continue;
+        int best = -1;
+        for (int i = 1; i < r.count; ++i)
+            if (!used[i] && std::abs(r.index[i] - e.index) <= loose &&
+                (best < 0 || std::abs(r.index[i] - e.index) < std::abs(r.index[best] - e.index)))
+                best = i;
+        const bool counts = e.isEnd || e.reflective || e.lossDb >= 0.1;
+        const int err = best >= 0 ? std::abs(r.index[best] - e.index) : -1;
+        if (best >= 0) {
+            used[best] = true;
+            local.positionSum += err;
+            ++local.positionCount;
+            local.positionMax = std::max(local.positionMax, err);
+        }
+        if (counts) {
+            ++local.counted;
+            local.found += best >= 0 && err <= 3;
+            local.near += best >= 0;
+            if (!(best >= 0 && err <= 3))
+                missed += " " + std::to_string(e.index) + (e.reflective ? "R" : "") + (e.isEnd ? "E" : "") +
+                          (best >= 0 ? "(" + std::to_string(r.index[best] - e.index) + ")" : "");
+        } else {
+            ++local.small;
+            local.smallFound += best >= 0;
+        }
+        if (best >= 0 && !e.reflective && !e.isEnd && noiseRmsAt(tr, c.spec, e.index) < 0.05) {
+            const double d = std::fabs(r.loss[best] - e.lossDb);
+            ++local.lossCount;
+            local.lossWithin += d <= 0.03;
+            local.lossSum += d;
+            local.lossMax = std::max(local.lossMax, d);
+        }
+    }
+    std::string extra;
+    for (int i = 1; i < r.count; ++i)
+        if (!used[i]) {
+            ++local.falseEvents;
+            extra += " " + std::to_string(r.index[i]);
+        }
+    if (listAll) {
+        std::printf("  true:");
+        for (const tracegen::TrueEvent& e : tr.events)
+            std::printf(" %d%s(%.2f)", e.index, e.reflective ? "R" : "", e.lossDb);
+        std::printf("\n  %s:", name(m));
+        for (int i = 0; i < r.count; ++i)
+            std::printf(" %d%c%s(%.3f)", r.index[i], r.code[i], r.type[i] ? "R" : "", r.loss[i]);
+        std::printf("\n");
+    }
+    if (verbose && (!missed.empty() || !extra.empty()))
+        std::printf("  %-8s %5d ns %3.0f MHz %6.1f km%s seed %u: missed%s | false%s\n", name(m), c.spec.pulseWidthNs,
+                    c.spec.sampleRateMHz, c.spec.fibreLengthM / 1000, c.noisy ? " +3dB" : "", c.spec.seed,
+                    missed.c_str(), extra.c_str());
+    for (Tally* x : {&t, &byPulse[c.spec.pulseWidthNs]}) {
+        x->traces += local.traces;
+        x->counted += local.counted;
+        x->found += local.found;
+        x->near += local.near;
+        x->small += local.small;
+        x->smallFound += local.smallFound;
+        x->falseEvents += local.falseEvents;
+        x->positionSum += local.positionSum;
+        x->positionCount += local.positionCount;
+        x->positionMax = std::max(x->positionMax, local.positionMax);
+        x->lossCount += local.lossCount;
+        x->lossWithin += local.lossWithin;
+        x->lossSum += local.lossSum;
+        x->lossMax = std::max(x->lossMax, local.lossMax);
+        x->seconds += local.seconds;
+    }
+}
+
+void printTally(const char* label, const Tally& t)
+{
+    std::printf("%-10s %6d %8d %6.1f%% %6.1f%% %6d %7.2f %6.2f %5d %7.1f%% %7.3f %6.3f %8.2f\n", label, t.traces,
+                t.counted, t.counted ? 100.0 * t.found / t.counted : 0.0, t.counted ? 100.0 * t.near / t.counted : 0.0,
+                t.falseEvents, t.traces ? 10.0 * t.falseEvents / t.traces : 0.0,
+                t.positionCount ? t.positionSum / t.positionCount : 0.0, t.positionMax,
+                t.lossCount ? 100.0 * t.lossWithin / t.lossCount : 0.0, t.lossCount ? t.lossSum / t.lossCount : 0.0,
+                t.lossMax, t.traces ? 1000.0 * t.seconds / t.traces : 0.0);
+}
+
+// ----- Real instrument files -----------------------------------------------------------------
+
+struct FixtureTally {
+    int keys = 0, found = 0, falseEvents = 0, files = 0;
+};
+
+void evaluateFixture(const std::filesystem::path& file, Method m, FixtureTally& total, bool verbose)
+{
+    CSorFile reader;
+    SORDATA d;
+    if (reader.readSorFile(file.string(), d) != 1 || d.dataSets.empty()) {
+        std::printf("  %s: not readable\n", file.filename().c_str());
+        return;
+    }
+    const std::vector<unsigned short> s(d.dataSets.front().samples.begin(), d.dataSets.front().samples.end());
+    const Dravik_Result r = runMethod(m, d.wavelength, d.pulseWidth, s, d.samplingRate, d.refractiveIndex,
+                                      d.backscatterCoeff);
+    const double spacing = d.sampleSpacing;
+    const double timePerSample = d.fixedParams.dataSpacings.empty() ? 0 : d.fixedParams.dataSpacings[0] / 10000.0;
+    const double tol = std::max(20.0 / spacing, 10.0);
+    std::vector<bool> used(static_cast<size_t>(std::max(r.count, 0)), false);
+    int found = 0;
+    if (verbose)
+        std::printf("  %s (%s): %d ns, %.2f MHz, %.3f m per sample, tolerance %.1f samples\n", file.filename().c_str(),
+                    name(m), d.pulseWidth, d.samplingRate, spacing, tol);
+    for (const SorKeyEvent& k : d.keyEvents) {
+        const double offset = static_cast<double>(d.userOffset) - d.acquisitionOffset + d.fixedParams.frontPanelOffset;
+        const double at = timePerSample > 0 ? (k.propagationTime + offset) / timePerSample : 0;
+        int best = -1;
+        for (int i = 0; i < r.count; ++i)
+            if (!used[i] && std::fabs(r.index[i] - at) <= tol &&
+                (best < 0 || std::fabs(r.index[i] - at) < std::fabs(r.index[best] - at)))
+                best = i;
+        if (best >= 0) {
+            used[best] = true;
+            ++found;
+        }
+        if (verbose) {
+            std::printf("    key %-6s at %9.1f  loss %7.3f refl %8.3f", k.eventCode.c_str(), at, k.eventLoss / 1000.0,
+                        k.reflectance / 1000.0);
+            if (best >= 0)
+                std::printf("   found at %7d (%+5.1f)  loss %7.3f refl %7.3f %c\n", r.index[best], r.index[best] - at,
+                            r.loss[best], r.reflectance[best] > 0 ? -r.reflectance[best] : 0.0f, r.code[best]);
+            else
+                std::printf("   MISSED\n");
+        }
+    }
+    int falseEvents = 0;
+    for (int i = 1; i < r.count; ++i)
+        if (!used[i]) {
+            ++falseEvents;
+            if (verbose)
+                std::printf("    not listed: %c type %d at %d, loss %.3f refl %.3f\n", r.code[i], r.type[i], r.index[i],
+                            r.loss[i], r.reflectance[i] > 0 ? -r.reflectance[i] : 0.0f);
+        }
+    std::printf("  %-42s %-8s %4zu %6d %6d %6d\n", file.filename().c_str(), name(m), d.keyEvents.size(), found,
+                static_cast<int>(d.keyEvents.size()) - found, falseEvents);
+    total.keys += static_cast<int>(d.keyEvents.size());
+    total.found += found;
+    total.falseEvents += falseEvents;
+    ++total.files;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string fixtures = std::string(OTDR_FIXTURES) + "/sor";
+    int seeds = 2;
+    bool verbose = false;
+    unsigned only = 0;
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg == "--fixtures" && a + 1 < argc)
+            fixtures = argv[++a];
+        else if (arg == "--seeds" && a + 1 < argc)
+            seeds = std::max(1, std::atoi(argv[++a]));
+        else if (arg == "--verbose")
+            verbose = true;
+        else if (arg == "--only" && a + 1 < argc)
+            only = static_cast<unsigned>(std::atoi(argv[++a]));
+        else {
+            std::fprintf(stderr, "usage: eval_analysis [--fixtures DIR] [--seeds N] [--verbose] [--only SEED]\n");
+            return 2;
+        }
+    }
+
+    std::vector<GeneratedCase> cases = generatedCases(seeds);
+    if (only != 0) {
+        std::erase_if(cases, [&](const GeneratedCase& c) { return c.spec.seed != only; });
+        verbose = true;
+    }
+    std::printf("Generated traces: %zu (pulse widths 10 ns .. 10 us, 25 .. 400 MHz, 1 .. 100 km, default noise "
+                "and 3 dB more)\n",
+                cases.size());
+    std::printf("found: within 3 samples of the onset (events >= 0.1 dB, reflections, ends); near: within max(3, 2 "
+                "pulses);\nfalse/10: false events per ten traces; loss: non-reflective events where the noise is "
+                "below 0.05 dB rms\n\n");
+    for (Method m : {Method::Standard, Method::Enhanced}) {
+        Tally all;
+        std::map<int, Tally> byPulse;
+        for (const GeneratedCase& c : cases)
+            evaluateGenerated(c, m, all, byPulse, verbose, only != 0);
+        std::printf("%s\n%-10s %6s %8s %7s %7s %6s %7s %6s %5s %8s %7s %6s %8s\n", name(m), "pulse ns", "traces", "counted",
+                    "found", "near", "false", "false/10", "pos.err", "max", "loss<=.03", "mean", "max", "ms/trace");
+        for (const auto& [pw, t] : byPulse)
+            printTally(std::to_string(pw).c_str(), t);
+        printTally("all", all);
+        std::printf("(small steps below 0.1 dB found: %d of %d)\n\n", all.smallFound, all.small);
+    }
+
+    std::printf("Real instrument files in %s\n", fixtures.c_str());
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(fixtures, ec))
+        if (entry.path().extension() == ".sor")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    if (files.empty() || only != 0) {
+        std::printf("  none found\n");
+        return 0;
+    }
+    for (Method m : {Method::Standard, Method::Enhanced}) {
+        std::printf("  %-42s %-8s %4s %6s %6s %6s\n", "file", "method", "keys", "found", "missed", "false");
+        FixtureTally total;
+        for (const auto& f : files)
+            evaluateFixture(f, m, total, verbose);
+        std::printf("  %-42s %-8s %4d %6d %6d %6d  (false per file %.2f)\n\n", "all", name(m), total.keys, total.found,
+                    total.keys - total.found, total.falseEvents,
+                    total.files ? static_cast<double>(total.falseEvents) / total.files : 0.0);
+    }
+    return 0;
+}
