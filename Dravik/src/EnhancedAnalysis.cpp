@@ -177,26 +177,39 @@ struct Setup {
     double lossMdB = 50, reflectionMdB = 200, endMdB = 3000;
 };
 
-// Slope of the backscatter (level per sample, negative along a fibre), block by block, each the
-// median of five neighbouring blocks so that events do not bend it.
+// Slope of the backscatter (level per sample, negative along a fibre), block by block: the median
+// slope of the cleanest of the nine neighbouring blocks (those whose residuals are within three
+// times the smallest), so that events, the end and the noise floor do not bend it.
 class SlopeProfile {
 public:
     SlopeProfile(const Levels& v, int from, int blockLength) : from_(std::max(from, 0)), block_(std::max(blockLength, 8))
     {
-        std::vector<double> raw;
+        std::vector<double> slope, rms;
         for (i64 a = from_; a < v.size(); a += block_) {
             const i64 b = std::min<i64>(a + block_, v.size());
-            raw.push_back(b - a >= 8 ? v.fit(a, b, static_cast<double>(a)).slope : 0.0);
+            const Line l = b - a >= 8 ? v.fit(a, b, static_cast<double>(a), true) : Line{};
+            slope.push_back(l.slope);
+            rms.push_back(b - a >= 8 ? l.rms : std::numeric_limits<double>::infinity());
         }
-        if (raw.empty())
-            raw.push_back(0);
-        slope_.resize(raw.size());
-        for (size_t k = 0; k < raw.size(); ++k) {
-            double w[5];
+        if (slope.empty()) {
+            slope.push_back(0);
+            rms.push_back(0);
+        }
+        slope_.resize(slope.size());
+        for (size_t k = 0; k < slope.size(); ++k) {
+            const size_t a = k >= 4 ? k - 4 : 0, b = std::min(slope.size(), k + 5);
+            double least = std::numeric_limits<double>::infinity();
+            for (size_t j = a; j < b; ++j)
+                least = std::min(least, rms[j]);
+            double w[9];
             int m = 0;
-            for (i64 j = static_cast<i64>(k) - 2; j <= static_cast<i64>(k) + 2; ++j)
-                if (j >= 0 && j < static_cast<i64>(raw.size()))
-                    w[m++] = raw[static_cast<size_t>(j)];
+            for (size_t j = a; j < b; ++j)
+                if (rms[j] <= 3 * least + 1)
+                    w[m++] = slope[j];
+            if (m == 0) {
+                slope_[k] = slope[k];
+                continue;
+            }
             std::nth_element(w, w + m / 2, w + m);
             slope_[k] = w[m / 2];
         }
@@ -303,12 +316,12 @@ int noiseBlock(int length, int gap, int stride) { return std::max(24, 16 * (leng
 
 // Step statistic of one window length: the mean of L samples ending at i less the mean of L
 // samples after the step's gap, corrected by the backscatter's own fall between them.
-void stepCandidates(const Setup& su, const Levels& v, const SlopeProfile& fs, int from, int length, Scratch& scratch,
-                    std::vector<Candidate>& out)
+void stepCandidates(const Setup& su, const Levels& v, const SlopeProfile& fs, int from, i64 to, int length,
+                    Scratch& scratch, std::vector<Candidate>& out)
 {
     const int g = su.gap;
     const i64 first = static_cast<i64>(from) + length - 1;
-    const i64 last = static_cast<i64>(su.n) - 1 - g - length;
+    const i64 last = std::min<i64>(su.n, to) - 1 - g - length;
     if (last < first)
         return;
     const int stride = statisticStride(length, g);
@@ -332,12 +345,13 @@ void stepCandidates(const Setup& su, const Levels& v, const SlopeProfile& fs, in
 
 // Peak statistic: the highest smoothed level (over half a pulse) within the gap behind i over the
 // mean of the L samples ending at i.
-void peakCandidates(const Setup& su, const Levels& v, int from, int length, Scratch& scratch, std::vector<Candidate>& out)
+void peakCandidates(const Setup& su, const Levels& v, int from, i64 to, int length, Scratch& scratch,
+                    std::vector<Candidate>& out)
 {
     const int g = su.gap;
     const int w = std::max(1, su.pulseSamples / 2);
     const i64 first = static_cast<i64>(from) + length - 1;
-    const i64 last = static_cast<i64>(su.n) - 1 - g - w;
+    const i64 last = std::min<i64>(su.n, to) - 1 - g - w;
     if (last < first)
         return;
     const int stride = statisticStride(length, g);
@@ -471,10 +485,12 @@ private:
     const Launch launch_;
     const SlopeProfile fs_;
     int deadZoneEnd_ = 0;
+    i64 drop_ = -1;        // where the backscatter ends (-1: it does not)
     double floor_ = 0, floorSpread_ = 0;  // mean level of the noise floor and the spread of its samples
     std::vector<StepShape> shapes_;
     std::vector<double> shapeTaus_;
     double traceTau_ = 0;  // the receiver's time constant learnt from the clearest steps
+    bool tauLearnt_ = false;
 
     int afterLaunch() const { return std::min(su_.n, launch_.peakEnd + 1); }
     int settleAfter(i64 from, i64 limit) const;
@@ -486,8 +502,11 @@ private:
     void measure(std::vector<Event>& ev) const;
     double nullSpread(const std::vector<Event>& ev, size_t k, int leftLength, int rightLength) const;
     void keepSignificant(std::vector<Event>& ev, bool keepLast) const;
+    i64 findDrop() const;
+    i64 dropBlock() const { return std::max(2 * su_.pulseSamples, 64); }
     int fibreEnd(std::vector<Event>& ev, bool& endIsEvent) const;
     void dropEchoes(std::vector<Event>& ev, int start) const;
+    Line line(i64 a, i64 b, double ref, bool residuals) const;
     Line leftLine(const std::vector<Event>& ev, size_t k, bool residuals = false) const;
     Line rightLine(const std::vector<Event>& ev, size_t k, bool residuals = false) const;
     int windowCap() const { return std::max(50 * su_.pulseSamples, 2000); }
@@ -630,7 +649,7 @@ bool searchOnset(int pulse, const std::vector<double>& taus, i64 a, i64 b, Score
     if (!std::isfinite(best))
         return false;
     if (taus.size() > 1 && pulse >= 4)
-        for (double d = 0.05 * pulse; d >= 0.02 * pulse; d /= 2) {
+        for (double d = 0.05 * pulse; d >= 0.01 * pulse; d /= 2) {
             const double centre = bestTau;
             for (double tau : {centre - d, centre + d})
                 if (tau >= 0)
@@ -686,9 +705,13 @@ void Analysis::placeDrop(Event& e, i64 lo) const
         power[static_cast<size_t>(x - a)] = std::pow(10.0, (v_.at(x) - ref) / 10000.0);
     i64 onset = t;
     double tau = traceTau_;
-    if (searchOnset(p, {traceTau_}, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
-                    [&](const StepShape& shape, i64 x) { return fitDropLinear(power, a, shape, x); }, onset, tau))
+    // Without steps to learn the receiver from, every time constant is tried.
+    const std::vector<double> taus = tauLearnt_ ? std::vector<double>{traceTau_} : shapeTaus_;
+    if (searchOnset(p, taus, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
+                    [&](const StepShape& shape, i64 x) { return fitDropLinear(power, a, shape, x); }, onset, tau)) {
         e.onset = static_cast<int>(onset);
+        e.settle = static_cast<int>(std::min<i64>(onset + makeShape(p, tau).settled, su_.n - 1));
+    }
 }
 
 // Onset of a reflection: walking down from its peak while the trace stands clearly above the
@@ -704,7 +727,9 @@ bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const
     for (i64 x = peakFrom; x < peakTo; ++x)
         if (v_.at(x) > v_.at(peak))
             peak = x;
-    const i64 fitEnd = std::max(lo + 2, std::min(guess - 1, peak - 1));
+    // The line in front ends before the rise, which takes at most the step's gap (the candidate's
+    // position may lie a stride behind the onset).
+    const i64 fitEnd = std::max(lo + 2, std::min(guess - 1, peak - su_.gap));
     const i64 fitStart = std::max(lo, fitEnd - std::max<i64>(4 * su_.pulseSamples, 16));
     const Line before = v_.fit(fitStart, fitEnd, static_cast<double>(guess), true);
     if (before.count < 2)
@@ -723,7 +748,7 @@ bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const
 }
 
 // A reflection's dead zone: from its onset over its top (as long as the trace stays above half
-// its height) to where the trace runs along the backscatter again.
+// its height) to where the trace runs along the backscatter again, at most sixteen pulses on.
 void Analysis::reflectionDeadZone(Event& e) const
 {
     const int n = su_.n;
@@ -737,7 +762,10 @@ void Analysis::reflectionDeadZone(Event& e) const
     i64 fall = top;
     while (fall + 1 < n && v_.at(fall + 1) >= half)
         ++fall;
-    e.settle = std::max(settleAfter(fall, n), static_cast<int>(std::min<i64>(fall + 1, n - 1)));
+    // A dead zone longer than sixteen pulses is a tail into the end (or saturation the trace
+    // never recovers from): what lies behind it is judged on its own.
+    const i64 longest = std::min<i64>(n, fall + std::max(16 * su_.pulseSamples, 128));
+    e.settle = std::max(settleAfter(fall, longest), static_cast<int>(std::min<i64>(fall + 1, n - 1)));
 }
 
 // One event per seed, each refined within the room its neighbours leave; then one event where
@@ -746,49 +774,108 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
 {
     const int n = su_.n;
     const int p = su_.pulseSamples;
-    auto refine = [&](size_t k, Event& e, const std::vector<double>& taus) {
+    // The window a step seed is fitted over and how far from the seed its onset may lie.
+    struct Window {
+        i64 a, b, reach;
+    };
+    auto window = [&](size_t k) {
         const Candidate& c = seeds[k];
         const i64 lo = std::max<i64>(k > 0 ? seeds[k - 1].pos + su_.gap : deadZoneEnd_, deadZoneEnd_);
         const i64 hi = k + 1 < seeds.size() ? seeds[k + 1].pos + 1 : n;
-        e.z = c.z;
-        if (c.peak)
-            return refineReflection(e, lo, hi, c.pos);
         const i64 reach = su_.gap + c.scale / 2;
-        const i64 a = std::max(lo, c.pos - reach - std::max<i64>(c.scale, 2 * p));
-        const i64 b = std::min(hi, c.pos + reach + su_.gap + std::max<i64>(c.scale, 2 * p));
-        return refineStep(e, a, b, c.pos, reach, taus);
+        return Window{std::max(lo, c.pos - reach - std::max<i64>(c.scale, 2 * p)),
+                      std::min(hi, c.pos + reach + su_.gap + std::max<i64>(c.scale, 2 * p)), reach};
     };
-    // The receiver's time constant is the same for every step of the trace: take the median of
-    // those fitted freely to the most significant steps, then place every step with it.
-    // Steps next to a peak are the peak's own doing, and drops of a decibel or more are ends:
-    // neither shows the shape of a splice.
+    auto refine = [&](size_t k, Event& e, const std::vector<double>& taus) {
+        const Candidate& c = seeds[k];
+        e.z = c.z;
+        if (c.peak) {
+            const i64 lo = std::max<i64>(k > 0 ? seeds[k - 1].pos + su_.gap : deadZoneEnd_, deadZoneEnd_);
+            const i64 hi = k + 1 < seeds.size() ? seeds[k + 1].pos + 1 : n;
+            return refineReflection(e, lo, hi, c.pos);
+        }
+        const Window w = window(k);
+        return refineStep(e, w.a, w.b, c.pos, w.reach, taus);
+    };
+    // The receiver's time constant is the same for every step of the trace: fitted freely to
+    // the most significant steps, then the one that explains all of them best together, with
+    // which every step is placed. Steps next to a peak are the peak's own doing, and drops of a
+    // decibel or more are ends: neither shows the shape of a splice.
     std::vector<size_t> strongest;
     for (size_t k = 0; k < seeds.size(); ++k) {
         bool nearPeak = false;
         for (const Candidate& c : seeds)
             nearPeak = nearPeak || (c.peak && std::abs(c.pos - seeds[k].pos) <= 2 * su_.gap + seeds[k].scale);
-        if (!seeds[k].peak && !nearPeak && std::fabs(seeds[k].value) < 1000)
+        const bool beforeEnd = drop_ < 0 || seeds[k].pos < drop_ - su_.gap;
+        if (!seeds[k].peak && !nearPeak && beforeEnd && std::fabs(seeds[k].value) < 1000)
             strongest.push_back(k);
     }
     std::sort(strongest.begin(), strongest.end(), [&](size_t a, size_t b) { return seeds[a].z > seeds[b].z; });
     strongest.resize(std::min<size_t>(strongest.size(), 5));
     std::vector<double> fitted;
+    std::vector<std::pair<size_t, i64>> clear;  // seed, fitted onset
     for (size_t k : strongest) {
         Event e;
-        if (refine(k, e, shapeTaus_))
+        const bool ok = refine(k, e, shapeTaus_);
+        if (ok && std::fabs(e.loss) >= su_.lossMdB) {
             fitted.push_back(e.tau);
+            clear.emplace_back(k, e.onset);
+        }
     }
     std::vector<double> traceTau = shapeTaus_;
     if (!fitted.empty()) {
         std::nth_element(fitted.begin(), fitted.begin() + static_cast<std::ptrdiff_t>(fitted.size() / 2), fitted.end());
         traceTau_ = fitted[fitted.size() / 2];
+        // Pooled: the sum of the steps' best fits (each onset free within a few samples) as a
+        // function of the time constant, maximised by golden section around the median.
+        const i64 near = std::max<i64>(2, p / 8);
+        auto pooled = [&](double tau) {
+            const StepShape shape = makeShape(p, tau);
+            double total = 0;
+            for (auto& [k, t] : clear) {
+                const Window w = window(k);
+                double best = -std::numeric_limits<double>::infinity();
+                for (i64 x = std::max(w.a + 2, t - near); x <= std::min(w.b - 3, t + near); ++x)
+                    best = std::max(best, fitShape(v_, shape, w.a, w.b, x).score);
+                total += std::isfinite(best) ? best : 0.0;
+            }
+            return total;
+        };
+        if (p >= 4 && clear.size() >= 2) {
+            const double phi = 0.6180339887;
+            double lo = std::max(0.0, traceTau_ - 0.1 * p), hi = traceTau_ + 0.1 * p;
+            double x1 = hi - phi * (hi - lo), x2 = lo + phi * (hi - lo);
+            double f1 = pooled(x1), f2 = pooled(x2);
+            while (hi - lo > 0.005 * p) {
+                if (f1 > f2) {
+                    hi = x2;
+                    x2 = x1;
+                    f2 = f1;
+                    x1 = hi - phi * (hi - lo);
+                    f1 = pooled(x1);
+                } else {
+                    lo = x1;
+                    x1 = x2;
+                    f1 = f2;
+                    x2 = lo + phi * (hi - lo);
+                    f2 = pooled(x2);
+                }
+            }
+            traceTau_ = (lo + hi) / 2;
+        }
+        tauLearnt_ = true;
         traceTau = {traceTau_};
     }
     std::vector<Event> ev;
     for (size_t k = 0; k < seeds.size(); ++k) {
         Event e;
-        if (refine(k, e, traceTau) && e.onset > deadZoneEnd_ && e.onset < n - 1)
-            ev.push_back(e);
+        if (!refine(k, e, traceTau) || e.onset <= deadZoneEnd_ || e.onset >= n - 1)
+            continue;
+        // A drop by the end threshold may be the end: placed in linear power before anything is
+        // measured against it.
+        if (!e.reflective && e.loss >= su_.endMdB)
+            placeDrop(e, k > 0 ? seeds[k - 1].pos + su_.gap : deadZoneEnd_);
+        ev.push_back(e);
     }
     std::sort(ev.begin(), ev.end(), [](const Event& a, const Event& b) { return a.onset < b.onset; });
     std::vector<Event> kept;
@@ -817,11 +904,39 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
     return kept;
 }
 
+// The backscatter line over [a, b): fitted freely when the window is long enough to give its
+// slope, else with the fibre's slope and only its level fitted (a short window's own slope is
+// mostly noise, and extrapolating it to the event multiplies that).
+Line Analysis::line(i64 a, i64 b, double ref, bool residuals) const
+{
+    a = std::clamp<i64>(a, 0, su_.n);
+    b = std::clamp<i64>(b, 0, su_.n);
+    if (b - a >= std::max<i64>(3 * su_.gap, 32) || b <= a)
+        return v_.fit(a, b, ref, residuals);
+    Line l;
+    l.x0 = ref;
+    l.count = static_cast<int>(b - a);
+    l.xMean = static_cast<double>(a) + static_cast<double>(b - a - 1) / 2;
+    l.xSpread = std::numeric_limits<double>::infinity();
+    l.slope = fs_.at((a + b) / 2);
+    const double mean = v_.mean(a, b);
+    l.level = mean + l.slope * (ref - l.xMean);
+    if (residuals && b - a > 1) {
+        double rss = 0;
+        for (i64 x = a; x < b; ++x) {
+            const double r = v_.at(x) - (mean + l.slope * (static_cast<double>(x) - l.xMean));
+            rss += r * r;
+        }
+        l.rms = std::sqrt(rss / static_cast<double>(b - a - 1));
+    }
+    return l;
+}
+
 Line Analysis::leftLine(const std::vector<Event>& ev, size_t k, bool residuals) const
 {
     const i64 t = ev[k].onset;
     const i64 from = std::max<i64>(k > 0 ? ev[k - 1].settle : deadZoneEnd_, t - windowCap());
-    return v_.fit(from, t + 1, static_cast<double>(t), residuals);
+    return line(from, t + 1, static_cast<double>(t), residuals);
 }
 
 Line Analysis::rightLine(const std::vector<Event>& ev, size_t k, bool residuals) const
@@ -829,7 +944,7 @@ Line Analysis::rightLine(const std::vector<Event>& ev, size_t k, bool residuals)
     const i64 t = ev[k].onset;
     const i64 from = ev[k].settle;
     const i64 to = std::min<i64>(k + 1 < ev.size() ? ev[k + 1].onset + 1 : su_.n, from + windowCap());
-    return v_.fit(from, to, static_cast<double>(t), residuals);
+    return line(from, to, static_cast<double>(t), residuals);
 }
 
 // Four-point least-squares loss and the reflection height of every event, and the spread of the
@@ -874,8 +989,8 @@ double Analysis::nullSpread(const std::vector<Event>& ev, size_t k, int leftLeng
     int count = 0;
     i64 used = 0;
     auto measureAt = [&](i64 x, i64 len) {
-        const Line a = v_.fit(x - len + 1, x + 1, static_cast<double>(x));
-        const Line b = v_.fit(x + gap, x + gap + len, static_cast<double>(x));
+        const Line a = line(x - len + 1, x + 1, static_cast<double>(x), false);
+        const Line b = line(x + gap, x + gap + len, static_cast<double>(x), false);
         const double d = a.at(static_cast<double>(x)) - b.at(static_cast<double>(x));
         squares += d * d;
         ++count;
@@ -927,8 +1042,13 @@ void Analysis::keepSignificant(std::vector<Event>& ev, bool keepLast) const
         for (size_t k = 0; k < ev.size(); ++k) {
             const Event& e = ev[k];
             const bool reflects = e.reflective && e.height >= std::max(su_.reflectionMdB, kHeightZ * e.noise);
-            const bool loses = std::fabs(e.loss) >= su_.lossMdB && std::fabs(e.loss) >= kLossZ * e.lossSpread;
-            if (reflects || loses || (keepLast && k + 1 == ev.size()))
+            // A step found clearly by its statistic needs less support from the lines around it
+            // (which may be short between close events).
+            const double z = e.z >= 2 * kDetectZ ? kLossZ - 1 : kLossZ;
+            const bool loses = std::fabs(e.loss) >= su_.lossMdB && std::fabs(e.loss) >= z * e.lossSpread;
+            // A drop by the end threshold is the end whatever the noise behind it.
+            const bool drops = e.loss >= su_.endMdB;
+            if (reflects || loses || drops || (keepLast && k + 1 == ev.size()))
                 kept.push_back(e);
         }
         if (kept.size() == ev.size())
@@ -938,17 +1058,14 @@ void Analysis::keepSignificant(std::vector<Event>& ev, bool keepLast) const
     measure(ev);
 }
 
-// The end of the fibre, from the trace's block medians: the first block that lies the end
+// Where the backscatter ends, from the trace's block medians: the first block that lies the end
 // threshold below the backscatter of the blocks before it, or at the noise floor, and stays
 // there (an echo or a noise burst behind the end may rise once in a while; a reflection's tail
-// ends on the floor). The end event is the last event that begins before that block's end, when
-// it lies close to the drop (a reflection within the length of a tail); otherwise the end is
-// placed where the drop begins. Without a drop, the
-// last sample. Events behind the end are dropped.
-int Analysis::fibreEnd(std::vector<Event>& ev, bool& endIsEvent) const
+// ends on the floor); -1 when the backscatter never ends.
+i64 Analysis::findDrop() const
 {
     const int n = su_.n;
-    const i64 block = std::max(2 * su_.pulseSamples, 64);
+    const i64 block = dropBlock();
     std::vector<double> med;
     std::vector<int> scratch;
     const i64 every = std::max<i64>(1, block / 16);  // a median of 16 samples of the block is enough
@@ -963,9 +1080,7 @@ int Analysis::fibreEnd(std::vector<Event>& ev, bool& endIsEvent) const
     // mean of block / pulse independent ones.
     const double independent = std::max(1.0, static_cast<double>(block) / std::max(su_.pulseSamples, 4));
     const double floorLevel = floor_ + 3 * floorSpread_ / std::sqrt(independent) + 200;
-    endIsEvent = false;
-    i64 drop = -1;
-    for (size_t k = 1; k < med.size() && drop < 0; ++k) {
+    for (size_t k = 1; k < med.size(); ++k) {
         // The backscatter before: twelve blocks that end four blocks back, carried forward along
         // the fibre's slope, so that a slow fall (a reflection's tail) is measured against the
         // fibre in front of it. Their lower median: a reflection's top or the start of a tail
@@ -985,24 +1100,33 @@ int Analysis::fibreEnd(std::vector<Event>& ev, bool& endIsEvent) const
         for (size_t j = k; j < med.size() && j < k + 8; ++j, ++seen)
             up += !down(j);
         if (up * 4 <= seen)
-            drop = deadZoneEnd_ + static_cast<i64>(k) * block;
+            return deadZoneEnd_ + static_cast<i64>(k) * block;
     }
-    if (drop < 0)
-        return n - 1;
-    // The event that makes the drop: the last one that begins before the dropped block ends.
+    return -1;
+}
+
+// The end event: the last event that begins before the dropped block ends, when it lies close
+// to the drop (a reflection within the length of a tail); otherwise the end is placed where the
+// drop begins. Without a drop, the last sample. Events behind the end are dropped.
+int Analysis::fibreEnd(std::vector<Event>& ev, bool& endIsEvent) const
+{
+    endIsEvent = false;
+    if (drop_ < 0)
+        return su_.n - 1;
+    const i64 block = dropBlock();
     size_t last = ev.size();
     for (size_t k = 0; k < ev.size(); ++k)
-        if (ev[k].onset < drop + block)
+        if (ev[k].onset < drop_ + block)
             last = k;
     // A reflection may precede the drop by its tail; a step makes the drop itself.
     const i64 near = last < ev.size() && ev[last].reflective ? 16 * block : 2 * block + su_.gap;
-    if (last < ev.size() && ev[last].onset >= drop - near) {
+    if (last < ev.size() && ev[last].onset >= drop_ - near) {
         ev.resize(last + 1);
         endIsEvent = true;
         return ev[last].onset;
     }
     ev.resize(last < ev.size() ? last + 1 : 0);
-    return static_cast<int>(std::max<i64>(drop - block, ev.empty() ? deadZoneEnd_ : ev.back().onset + 1));
+    return static_cast<int>(std::max<i64>(drop_ - block, ev.empty() ? deadZoneEnd_ : ev.back().onset + 1));
 }
 
 // Drops reflections that lose nothing and lie where an echo of stronger reflections would: at
@@ -1080,14 +1204,17 @@ Dravik_Result Analysis::run()
 {
     const int p = su_.pulseSamples;
 
-    // Candidates: steps at three window lengths, peaks at one.
+    // Candidates up to a little behind where the backscatter ends (the noise floor behind it
+    // holds nothing to report): steps at three window lengths, peaks at one.
     std::vector<Candidate> cand;
     Scratch scratch;
     const int l0 = std::max(p, 8);
+    drop_ = findDrop();
+    const i64 limit = drop_ < 0 ? su_.n : std::min<i64>(su_.n, drop_ + 2 * dropBlock() + 2 * su_.gap + 16LL * l0);
     for (int scale : {l0, 4 * l0, 16 * l0})
-        stepCandidates(su_, v_, fs_, deadZoneEnd_, scale, scratch, cand);
+        stepCandidates(su_, v_, fs_, deadZoneEnd_, limit, scale, scratch, cand);
     std::vector<Candidate> peaks;
-    peakCandidates(su_, v_, deadZoneEnd_, 2 * l0, scratch, peaks);
+    peakCandidates(su_, v_, deadZoneEnd_, limit, 2 * l0, scratch, peaks);
 
     // Seeds: peaks first, then steps from the shortest window on, each only where no seed lies
     // within its own reach.
@@ -1119,8 +1246,6 @@ Dravik_Result Analysis::run()
     keepSignificant(ev, false);
     bool endIsEvent = false;
     const int end = fibreEnd(ev, endIsEvent);
-    if (endIsEvent && !ev.back().reflective && ev.back().loss >= 1000)
-        placeDrop(ev.back(), ev.size() > 1 ? ev[ev.size() - 2].settle : deadZoneEnd_);
     dropEchoes(ev, launch_.start);
     // Without what lay behind the end and the echoes, the sections have changed: measure again.
     keepSignificant(ev, endIsEvent);
