@@ -58,15 +58,30 @@ double Line::spreadAt(double x) const
 Levels::Levels(Samples s) : data_(s.data), count_(s.count)
 {
     const size_t n = static_cast<size_t>(std::max(count_, 0));
-    // Written in full below: no need to clear them first.
+    // Written in full below: no need to clear them first. The moments are kept per block of
+    // kMomentBlock samples only (a window's ends are added sample by sample), which keeps the
+    // memory a call touches small.
     sum_.reset(new std::int64_t[n + 1]);
-    xsum_.reset(new std::int64_t[n + 1]);
-    sum_[0] = xsum_[0] = 0;
+    xsum_.reset(new std::int64_t[n / kMomentBlock + 1]);
+    sum_[0] = 0;
+    xsum_[0] = 0;
+    i64 moment = 0;
     for (size_t j = 0; j < n; ++j) {
         const i64 v = 65535 - static_cast<i64>(data_[j]);
         sum_[j + 1] = sum_[j] + v;
-        xsum_[j + 1] = xsum_[j] + static_cast<i64>(j) * v;
+        moment += static_cast<i64>(j) * v;
+        if ((j + 1) % kMomentBlock == 0)
+            xsum_[(j + 1) / kMomentBlock] = moment;
     }
+}
+
+i64 Levels::momentTo(i64 k) const
+{
+    const i64 block = k / kMomentBlock;
+    i64 m = xsum_[block];
+    for (i64 j = block * kMomentBlock; j < k; ++j)
+        m += j * (65535 - static_cast<i64>(data_[j]));
+    return m;
 }
 
 i64 Levels::sum(i64 a, i64 b) const
@@ -91,7 +106,7 @@ double Levels::moment(i64 a, i64 b, i64 origin) const
     b = std::clamp<i64>(b, 0, count_);
     if (b <= a)
         return 0;
-    const i64 xs = xsum_[b] - xsum_[a];
+    const i64 xs = momentTo(b) - momentTo(a);
     const i64 s = sum_[b] - sum_[a];
     return static_cast<double>(xs - origin * s);
 }
@@ -122,13 +137,16 @@ Line Levels::fit(i64 a, i64 b, double ref, bool residuals) const
     l.slope = (sxy - sx * meanY) / spreadX;
     l.level = meanY + l.slope * (ref - l.xMean);
     if (residuals && n > 2) {
+        // Up to 128 of the residuals, evenly spread, give their spread well enough.
+        const i64 every = std::max<i64>(1, n / 128);
         double rss = 0;
+        i64 used = 0;
         const double at0 = meanY - l.slope * (l.xMean - static_cast<double>(a));
-        for (i64 x = a; x < b; ++x) {
+        for (i64 x = a; x < b; x += every, ++used) {
             const double r = at(x) - (at0 + l.slope * static_cast<double>(x - a));
             rss += r * r;
         }
-        l.rms = std::sqrt(rss / (nd - 2));
+        l.rms = std::sqrt(rss / static_cast<double>(std::max<i64>(used - 2, 1)));
     }
     return l;
 }
@@ -282,22 +300,27 @@ void pickCandidates(const std::vector<int>& pos, const std::vector<float>& value
     const RobustBlocks rb(value, noiseBlock);
     const i64 k0 = 0, k1 = static_cast<i64>(value.size());
     int found = 0;
-    for (i64 k = k0; k < k1 && found < kMaxCandidates; ++k) {
-        const size_t blk = rb.of(static_cast<size_t>(k));
+    for (size_t blk = 0; blk < rb.centre.size() && found < kMaxCandidates; ++blk) {
         const double centre = peaks ? rb.centre[blk] : 0.0;
         const double spread = std::max(rb.spread[blk], minSpread);
-        const double x = peaks ? value[k] - centre : std::fabs(value[k]);
-        if (x < minValue || x < kDetectZ * spread)
-            continue;
-        bool best = true;
-        for (i64 j = std::max(k0, k - halfWidth); j < std::min(k1, k + halfWidth + 1) && best; ++j) {
-            const double y = peaks ? value[j] - centre : std::fabs(value[j]);
-            best = y < x || (y == x && j >= k);
+        // What a value must reach, checked on the raw values first: most fall short.
+        const float bar = static_cast<float>(std::max(minValue, kDetectZ * spread));
+        const float shift = static_cast<float>(centre);
+        const i64 from = static_cast<i64>(blk) * rb.block, to = std::min(k1, from + rb.block);
+        for (i64 k = from; k < to && found < kMaxCandidates; ++k) {
+            const float x = peaks ? value[k] - shift : std::fabs(value[k]);
+            if (x < bar)
+                continue;
+            bool best = true;
+            for (i64 j = std::max(k0, k - halfWidth); j < std::min(k1, k + halfWidth + 1) && best; ++j) {
+                const float y = peaks ? value[j] - shift : std::fabs(value[j]);
+                best = y < x || (y == x && j >= k);
+            }
+            if (!best)
+                continue;
+            out.push_back({pos[static_cast<size_t>(k)], peaks ? x : static_cast<double>(value[k]), x / spread, scale, peaks});
+            ++found;
         }
-        if (!best)
-            continue;
-        out.push_back({pos[static_cast<size_t>(k)], peaks ? x : static_cast<double>(value[k]), x / spread, scale, peaks});
-        ++found;
     }
 }
 
@@ -361,11 +384,14 @@ void peakCandidates(const Setup& su, const Levels& v, int from, i64 to, int leng
     scratch.value.reserve(scratch.pos.capacity());
     const double inv = 1.0 / length;
     const std::int64_t* sum = v.prefix();  // every index below lies in [0, n]
+    // The highest w-sample sum starting in [i + 1, i + g], the starts taken every w / 2 samples
+    // (a reflection lasts a pulse, so its top is not missed).
+    const i64 hop = std::max(1, w / 2);
     for (i64 i = first; i <= last; i += stride) {
-        const double left = static_cast<double>(sum[i + 1] - sum[i - length + 1]) * inv;
         i64 top = sum[i + 1 + w] - sum[i + 1];
-        for (i64 x = i + 2; x <= i + g; ++x)
+        for (i64 x = i + 1 + hop; x <= i + g; x += hop)
             top = std::max(top, sum[x + w] - sum[x]);
+        const double left = static_cast<double>(sum[i + 1] - sum[i - length + 1]) * inv;
         scratch.pos.push_back(static_cast<int>(i));
         scratch.value.push_back(static_cast<float>(static_cast<double>(top) / w - left));
     }
@@ -393,6 +419,7 @@ struct Event {
 struct StepShape {
     std::vector<double> g;  // g[u] for u = 1 .. size (u samples behind the onset)
     int settled = 0;        // samples behind the onset where the shape is within 1e-3 of 1
+    double sum = 0, squares = 0, moment = 0;  // of g[u], g[u]^2 and u g[u] over the whole shape
 };
 
 StepShape makeShape(int pulse, double tau)
@@ -409,6 +436,11 @@ StepShape makeShape(int pulse, double tau)
             break;
     }
     s.settled = static_cast<int>(s.g.size());
+    for (size_t u = 0; u < s.g.size(); ++u) {
+        s.sum += s.g[u];
+        s.squares += s.g[u] * s.g[u];
+        s.moment += static_cast<double>(u + 1) * s.g[u];
+    }
     return s;
 }
 
@@ -433,13 +465,23 @@ ShapeFit fitShape(const Levels& v, const StepShape& shape, i64 a0, i64 b0, i64 t
     // Sums with the shape: its curved part sample by sample, its flat top from prefix sums.
     double sg = 0, sgg = 0, sxg = 0, sgy = 0;
     const i64 curvedEnd = std::min<i64>(t0 + shape.settled, b0 - 1);
-    for (i64 x = t0 + 1; x <= curvedEnd; ++x) {
-        const double g = shape.g[static_cast<size_t>(x - t0 - 1)];
-        const double xr = static_cast<double>(x - a0);
-        sg += g;
-        sgg += g * g;
-        sxg += xr * g;
-        sgy += g * v.at(x);
+    const unsigned short* samples = v.data();
+    const double* g = shape.g.data();
+    if (curvedEnd == t0 + shape.settled) {
+        // The whole shape lies in the window: its own sums are known.
+        sg = shape.sum;
+        sgg = shape.squares;
+        sxg = static_cast<double>(t0 - a0) * shape.sum + shape.moment;
+        for (i64 u = 1; u <= shape.settled; ++u)
+            sgy += g[u - 1] * (65535 - static_cast<int>(samples[t0 + u]));
+    } else {
+        for (i64 x = t0 + 1; x <= curvedEnd; ++x) {
+            const double gx = g[x - t0 - 1];
+            sg += gx;
+            sgg += gx * gx;
+            sxg += static_cast<double>(x - a0) * gx;
+            sgy += gx * v.at(x);
+        }
     }
     if (curvedEnd + 1 < b0) {
         const i64 f0 = curvedEnd + 1;
@@ -1089,8 +1131,13 @@ i64 Analysis::findDrop() const
         int m = 0;
         const size_t from = k >= 16 ? k - 16 : 0, to = k >= 5 ? k - 4 : k;
         const double slope = std::min(0.0, fs_.at(deadZoneEnd_ + static_cast<i64>(from) * block));
-        for (size_t j = from; j < to && m < 12; ++j)
-            recent[m++] = med[j] + slope * static_cast<double>((k - j) * block);
+        double highest = -std::numeric_limits<double>::infinity();
+        for (size_t j = from; j < to && m < 12; ++j) {
+            recent[m] = med[j] + slope * static_cast<double>((k - j) * block);
+            highest = std::max(highest, recent[m++]);
+        }
+        if (med[k] >= highest - su_.endMdB && med[k] >= floorLevel)
+            continue;  // not down whatever their median
         std::nth_element(recent, recent + (m - 1) / 2, recent + m);
         const double ref = recent[(m - 1) / 2];
         auto down = [&](size_t j) { return med[j] < ref - su_.endMdB || med[j] < floorLevel; };

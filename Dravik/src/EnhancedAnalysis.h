@@ -30,6 +30,7 @@ class Levels {
 public:
     explicit Levels(Samples s);
     int size() const { return count_; }
+    const unsigned short* data() const { return data_; }
     int at(std::int64_t i) const { return 65535 - static_cast<int>(data_[i]); }
     // Prefix sums of the levels: prefix()[k] is the sum of levels 0 .. k - 1, k in [0, size()].
     const std::int64_t* prefix() const { return sum_.get(); }
@@ -44,10 +45,14 @@ public:
     double moment(std::int64_t a, std::int64_t b, std::int64_t origin) const;
 
 private:
+    static constexpr std::int64_t kMomentBlock = 16;
+    // Sum of j x level j for j < k.
+    std::int64_t momentTo(std::int64_t k) const;
+
     const unsigned short* data_ = nullptr;
     int count_ = 0;
     std::unique_ptr<std::int64_t[]> sum_;   // sum_[k] = levels 0 .. k - 1
-    std::unique_ptr<std::int64_t[]> xsum_;  // xsum_[k] = sum of j x level j, j < k
+    std::unique_ptr<std::int64_t[]> xsum_;  // xsum_[b] = sum of j x level j, j < b x kMomentBlock
 };
 
 // Where the fibre starts: the last sample before the rise of the instrument's own reflection

@@ -92,7 +92,7 @@ TEST(EnhancedLevels, LeastSquaresLinesOverAnyWindow)
         t[static_cast<size_t>(j)] = static_cast<unsigned short>(t[static_cast<size_t>(j)] + (j % 2 ? 2 : -2));
     const auto noisy = dravik::enhanced::Levels(view(t)).fit(0, 1000, 0, true);
     EXPECT_NEAR(noisy.slope, 3.0, 1e-3);
-    EXPECT_NEAR(noisy.rms, 2.0, 0.01);
+    EXPECT_NEAR(noisy.rms, 2.0, 0.05);
 }
 
 TEST(EnhancedLaunch, FillerInFrontOfTheFrontPanelIsSkipped)
