@@ -415,21 +415,33 @@ struct Event {
 };
 
 // Template of a step's shape: the pulse's ramp through a first-order low pass, 0 before the
-// onset, rising to 1.
+// onset, rising to 1. The ramp is the share of the pulse's backscatter that comes from behind
+// the event; along a falling fibre (power ratio r per sample) the nearer part of the pulse weighs
+// more, so the ramp starts a little slower than a straight one: (r^(P-u) - r^P) / (1 - r^P).
 struct StepShape {
     std::vector<double> g;  // g[u] for u = 1 .. size (u samples behind the onset)
     int settled = 0;        // samples behind the onset where the shape is within 1e-3 of 1
     double sum = 0, squares = 0, moment = 0;  // of g[u], g[u]^2 and u g[u] over the whole shape
 };
 
-StepShape makeShape(int pulse, double tau)
+StepShape makeShape(int pulse, double tau, double ratio = 1.0, double lossMdB = 0)
 {
     StepShape s;
     const double alpha = tau > 0 ? 1.0 - std::exp(-1.0 / tau) : 1.0;
     s.g.reserve(static_cast<size_t>(pulse + 8 * tau + 8));
+    const double whole = std::pow(ratio, pulse);
+    const bool straight = !(ratio < 1.0) || !(1.0 - whole > 1e-9);
+    // The share of power from behind the event becomes a level through the logarithm: for a
+    // loss L (power ratio) the level falls by ln(1 - (1 - L) w) / ln(L) of the step.
+    const double kept = std::pow(10.0, -lossMdB / 10000.0);
+    const bool linear = std::fabs(kept - 1.0) < 1e-6 || !(kept > 0);
     double y = 0;
     for (int u = 1;; ++u) {
-        const double ramp = std::min(1.0, static_cast<double>(u) / pulse);
+        double ramp = u >= pulse ? 1.0
+                      : straight ? static_cast<double>(u) / pulse
+                                 : (std::pow(ratio, pulse - u) - whole) / (1.0 - whole);
+        if (!linear && ramp < 1.0)
+            ramp = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * ramp)) / std::log(kept);
         y += alpha * (ramp - y);
         s.g.push_back(y);
         if (ramp >= 1.0 && 1.0 - y < 1e-3)
@@ -529,12 +541,13 @@ private:
     int deadZoneEnd_ = 0;
     i64 drop_ = -1;        // where the backscatter ends (-1: it does not)
     double floor_ = 0, floorSpread_ = 0;  // mean level of the noise floor and the spread of its samples
-    std::vector<StepShape> shapes_;
     std::vector<double> shapeTaus_;
     double traceTau_ = 0;  // the receiver's time constant learnt from the clearest steps
     bool tauLearnt_ = false;
 
     int afterLaunch() const { return std::min(su_.n, launch_.peakEnd + 1); }
+    // Power ratio per sample of the fibre's own fall at sample x (1 where it does not fall).
+    double fibreRatio(i64 x) const { return std::pow(10.0, std::min(0.0, fs_.at(x)) / 10000.0); }
     int settleAfter(i64 from, i64 limit) const;
     bool refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const std::vector<double>& taus) const;
     bool refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const;
@@ -559,13 +572,12 @@ Analysis::Analysis(const Setup& su)
     : su_(su), v_(su.samples), launch_(findLaunch(v_, su.pulseSamples)),
       fs_(v_, afterLaunch() + 2 * su.pulseSamples, std::max(8 * su.pulseSamples, 64))
 {
-    // Shapes of a step through receivers of different speed.
+    // Time constants of receivers of different speed, tried where the trace does not tell.
     const int p = su_.pulseSamples;
     for (double f : {0.0, 0.1, 0.2, 0.3, 0.45, 0.6}) {
         const double tau = f * p;
         if (f > 0 && tau < 0.3)
             continue;
-        shapes_.push_back(makeShape(p, tau));
         shapeTaus_.push_back(tau);
     }
     deadZoneEnd_ = settleAfter(afterLaunch(), su_.n);
@@ -670,9 +682,10 @@ double fitDropLinear(const std::vector<double>& power, i64 origin, const StepSha
 
 // Best onset t in [a, b] and receiver time constant for a fit score(shape, t): the given time
 // constants on a coarse grid of onsets, then (when more than one was given) time constants
-// between them, then the onset sample by sample.
+// between them, then the onset down to the sample.
 template <class Score>
-bool searchOnset(int pulse, const std::vector<double>& taus, i64 a, i64 b, Score score, i64& bestT, double& bestTau)
+bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a, i64 b, Score score, i64& bestT,
+                 double& bestTau, double lossMdB = 0)
 {
     const i64 coarse = std::max<i64>(1, pulse / 8);
     double best = -std::numeric_limits<double>::infinity();
@@ -687,7 +700,7 @@ bool searchOnset(int pulse, const std::vector<double>& taus, i64 a, i64 b, Score
         }
     };
     for (double tau : taus)
-        scan(makeShape(pulse, tau), tau, a, b, coarse);
+        scan(makeShape(pulse, tau, ratio, lossMdB), tau, a, b, coarse);
     if (!std::isfinite(best))
         return false;
     if (taus.size() > 1 && pulse >= 4)
@@ -695,11 +708,14 @@ bool searchOnset(int pulse, const std::vector<double>& taus, i64 a, i64 b, Score
             const double centre = bestTau;
             for (double tau : {centre - d, centre + d})
                 if (tau >= 0)
-                    scan(makeShape(pulse, tau), tau, bestT - 2 * coarse, bestT + 2 * coarse, std::max<i64>(1, coarse / 2));
+                    scan(makeShape(pulse, tau, ratio, lossMdB), tau, bestT - 2 * coarse, bestT + 2 * coarse,
+                         std::max<i64>(1, coarse / 2));
         }
-    if (coarse > 1) {
+    // The onset sample by sample: halving the step around the best so far.
+    const StepShape shape = makeShape(pulse, bestTau, ratio, lossMdB);
+    for (i64 step = coarse / 2; step >= 1; step /= 2) {
         const i64 centre = bestT;
-        scan(makeShape(pulse, bestTau), bestTau, centre - coarse, centre + coarse, 1);
+        scan(shape, bestTau, centre - 2 * step, centre + 2 * step, step);
     }
     return true;
 }
@@ -717,13 +733,26 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
     i64 t = guess;
     double tau = 0;
     double step = 0;
-    const bool found = searchOnset(p, taus, t0lo, t0hi, [&](const StepShape& shape, i64 x) {
+    const double ratio = fibreRatio(guess);
+    const bool found = searchOnset(p, ratio, taus, t0lo, t0hi, [&](const StepShape& shape, i64 x) {
         const ShapeFit f = fitShape(v_, shape, lo, hi, x);
         return f.score;
     }, t, tau);
     if (!found)
         return false;
-    step = fitShape(v_, makeShape(p, tau), lo, hi, t).step;
+    step = fitShape(v_, makeShape(p, tau, ratio), lo, hi, t).step;
+    // Once more with the shape of a step of that size (decibels bend the pulse's ramp).
+    if (std::fabs(step) >= 20 && std::fabs(step) < 1000) {
+        const i64 coarse = std::max<i64>(1, p / 8);
+        i64 t2 = t;
+        double tau2 = tau;
+        if (searchOnset(p, ratio, {tau}, std::max(t0lo, t - 2 * coarse), std::min(t0hi, t + 2 * coarse),
+                        [&](const StepShape& shape, i64 x) { return fitShape(v_, shape, lo, hi, x).score; }, t2, tau2,
+                        step)) {
+            t = t2;
+            step = fitShape(v_, makeShape(p, tau, ratio, step), lo, hi, t).step;
+        }
+    }
     e.onset = static_cast<int>(t);
     e.loss = step;
     e.tau = tau;
@@ -749,7 +778,7 @@ void Analysis::placeDrop(Event& e, i64 lo) const
     double tau = traceTau_;
     // Without steps to learn the receiver from, every time constant is tried.
     const std::vector<double> taus = tauLearnt_ ? std::vector<double>{traceTau_} : shapeTaus_;
-    if (searchOnset(p, taus, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
+    if (searchOnset(p, fibreRatio(t), taus, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
                     [&](const StepShape& shape, i64 x) { return fitDropLinear(power, a, shape, x); }, onset, tau)) {
         e.onset = static_cast<int>(onset);
         e.settle = static_cast<int>(std::min<i64>(onset + makeShape(p, tau).settled, su_.n - 1));
@@ -773,7 +802,7 @@ bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const
     // position may lie a stride behind the onset).
     const i64 fitEnd = std::max(lo + 2, std::min(guess - 1, peak - su_.gap));
     const i64 fitStart = std::max(lo, fitEnd - std::max<i64>(4 * su_.pulseSamples, 16));
-    const Line before = v_.fit(fitStart, fitEnd, static_cast<double>(guess), true);
+    const Line before = line(fitStart, fitEnd, static_cast<double>(guess), true);
     if (before.count < 2)
         return false;
     const double height = v_.at(peak) - before.at(static_cast<double>(peak));
@@ -855,27 +884,34 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
     std::sort(strongest.begin(), strongest.end(), [&](size_t a, size_t b) { return seeds[a].z > seeds[b].z; });
     strongest.resize(std::min<size_t>(strongest.size(), 5));
     std::vector<double> fitted;
-    std::vector<std::pair<size_t, i64>> clear;  // seed, fitted onset
+    struct Clear {
+        size_t seed;
+        i64 onset;
+        double tau, loss;
+    };
+    std::vector<Clear> clear;
     for (size_t k : strongest) {
         Event e;
         const bool ok = refine(k, e, shapeTaus_);
         if (ok && std::fabs(e.loss) >= su_.lossMdB) {
             fitted.push_back(e.tau);
-            clear.emplace_back(k, e.onset);
+            clear.push_back({k, e.onset, e.tau, e.loss});
         }
     }
     std::vector<double> traceTau = shapeTaus_;
     if (!fitted.empty()) {
         std::nth_element(fitted.begin(), fitted.begin() + static_cast<std::ptrdiff_t>(fitted.size() / 2), fitted.end());
         traceTau_ = fitted[fitted.size() / 2];
-        // Pooled: the sum of the steps' best fits (each onset free within a few samples) as a
-        // function of the time constant, maximised by golden section around the median.
-        const i64 near = std::max<i64>(2, p / 8);
+        // Pooled: the sum of the steps' best fits as a function of the time constant, maximised
+        // by golden section around the median. A longer time constant delays the shape by as
+        // much, so each onset is looked for near its free fit's, moved by the difference.
+        const i64 near = std::max<i64>(2, p / 32);
         auto pooled = [&](double tau) {
-            const StepShape shape = makeShape(p, tau);
             double total = 0;
-            for (auto& [k, t] : clear) {
-                const Window w = window(k);
+            for (const Clear& c : clear) {
+                const StepShape shape = makeShape(p, tau, fibreRatio(c.onset), c.loss);
+                const Window w = window(c.seed);
+                const i64 t = c.onset + std::llround(c.tau - tau);
                 double best = -std::numeric_limits<double>::infinity();
                 for (i64 x = std::max(w.a + 2, t - near); x <= std::min(w.b - 3, t + near); ++x)
                     best = std::max(best, fitShape(v_, shape, w.a, w.b, x).score);
@@ -888,7 +924,7 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
             double lo = std::max(0.0, traceTau_ - 0.1 * p), hi = traceTau_ + 0.1 * p;
             double x1 = hi - phi * (hi - lo), x2 = lo + phi * (hi - lo);
             double f1 = pooled(x1), f2 = pooled(x2);
-            while (hi - lo > 0.005 * p) {
+            while (hi - lo > std::max(0.25, 0.001 * p)) {
                 if (f1 > f2) {
                     hi = x2;
                     x2 = x1;
