@@ -551,7 +551,7 @@ private:
     int settleAfter(i64 from, i64 limit) const;
     bool refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const std::vector<double>& taus) const;
     bool refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const;
-    void placeDrop(Event& e, i64 lo) const;
+    double placeDrop(Event& e, i64 lo, const std::vector<double>& taus) const;
     void reflectionDeadZone(Event& e) const;
     std::vector<Event> eventsFromSeeds(const std::vector<Candidate>& seeds);
     void measure(std::vector<Event>& ev) const;
@@ -704,7 +704,7 @@ bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a
     if (!std::isfinite(best))
         return false;
     if (taus.size() > 1 && pulse >= 4)
-        for (double d = 0.05 * pulse; d >= 0.01 * pulse; d /= 2) {
+        for (double d = 0.05 * pulse; d >= std::max(0.25, 0.001 * pulse); d /= 2) {
             const double centre = bestTau;
             for (double tau : {centre - d, centre + d})
                 if (tau >= 0)
@@ -762,27 +762,28 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
 
 // The onset of a drop into the noise (an end without reflection) once more, in linear power,
 // where the pulse's ramp is straight: in decibels the drop's shape is far from the step's.
-void Analysis::placeDrop(Event& e, i64 lo) const
+// Searches the time constants given; returns the one that fits (-1 when nothing could be fitted).
+double Analysis::placeDrop(Event& e, i64 lo, const std::vector<double>& taus) const
 {
     const int p = su_.pulseSamples;
     const i64 t = e.onset;
+    const double longest = taus.empty() ? 0.0 : *std::max_element(taus.begin(), taus.end());
     const i64 a = std::max(lo, t - 2 * p - 8);
-    const i64 b = std::min<i64>(su_.n, t + 3 * p + static_cast<i64>(std::ceil(6 * traceTau_)) + 8);
-    if (b - a < 8)
-        return;
+    const i64 b = std::min<i64>(su_.n, t + 3 * p + static_cast<i64>(std::ceil(8 * longest)) + 8);
+    if (b - a < 8 || taus.empty())
+        return -1;
     std::vector<double> power(static_cast<size_t>(b - a));
     const double ref = v_.at(t);
     for (i64 x = a; x < b; ++x)
         power[static_cast<size_t>(x - a)] = std::pow(10.0, (v_.at(x) - ref) / 10000.0);
     i64 onset = t;
-    double tau = traceTau_;
-    // Without steps to learn the receiver from, every time constant is tried.
-    const std::vector<double> taus = tauLearnt_ ? std::vector<double>{traceTau_} : shapeTaus_;
-    if (searchOnset(p, fibreRatio(t), taus, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
-                    [&](const StepShape& shape, i64 x) { return fitDropLinear(power, a, shape, x); }, onset, tau)) {
-        e.onset = static_cast<int>(onset);
-        e.settle = static_cast<int>(std::min<i64>(onset + makeShape(p, tau).settled, su_.n - 1));
-    }
+    double tau = taus.front();
+    if (!searchOnset(p, fibreRatio(t), taus, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
+                     [&](const StepShape& shape, i64 x) { return fitDropLinear(power, a, shape, x); }, onset, tau))
+        return -1;
+    e.onset = static_cast<int>(onset);
+    e.settle = static_cast<int>(std::min<i64>(onset + makeShape(p, tau).settled, su_.n - 1));
+    return tau;
 }
 
 // Onset of a reflection: walking down from its peak while the trace stands clearly above the
@@ -899,6 +900,24 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
         }
     }
     std::vector<double> traceTau = shapeTaus_;
+    // A clean drop into the noise (an end without reflection, not the fall behind a reflection)
+    // shows the receiver well too: its time constant joins the splices' below.
+    double dropTau = -1;
+    if (drop_ >= 0) {
+        size_t end = seeds.size();
+        for (size_t k = 0; k < seeds.size(); ++k) {
+            bool behindPeak = false;
+            for (const Candidate& c : seeds)
+                behindPeak = behindPeak || (c.peak && seeds[k].pos >= c.pos - su_.gap && seeds[k].pos <= c.pos + 2 * su_.gap + 2 * p);
+            if (!seeds[k].peak && !behindPeak && seeds[k].value >= su_.endMdB &&
+                std::abs(seeds[k].pos - drop_) <= 2 * dropBlock() + su_.gap &&
+                (end == seeds.size() || std::abs(seeds[k].pos - drop_) < std::abs(seeds[end].pos - drop_)))
+                end = k;
+        }
+        Event e;
+        if (end < seeds.size() && refine(end, e, shapeTaus_) && e.loss >= su_.endMdB)
+            dropTau = placeDrop(e, end > 0 ? seeds[end - 1].pos + su_.gap : deadZoneEnd_, shapeTaus_);
+    }
     if (!fitted.empty()) {
         std::nth_element(fitted.begin(), fitted.begin() + static_cast<std::ptrdiff_t>(fitted.size() / 2), fitted.end());
         traceTau_ = fitted[fitted.size() / 2];
@@ -942,8 +961,14 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
             traceTau_ = (lo + hi) / 2;
         }
         tauLearnt_ = true;
-        traceTau = {traceTau_};
     }
+    // Splices and drop, each an estimate of the same: their mean.
+    if (dropTau >= 0) {
+        traceTau_ = tauLearnt_ ? (traceTau_ + dropTau) / 2 : dropTau;
+        tauLearnt_ = true;
+    }
+    if (tauLearnt_)
+        traceTau = {traceTau_};
     std::vector<Event> ev;
     for (size_t k = 0; k < seeds.size(); ++k) {
         Event e;
@@ -952,7 +977,7 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
         // A drop by the end threshold may be the end: placed in linear power before anything is
         // measured against it.
         if (!e.reflective && e.loss >= su_.endMdB)
-            placeDrop(e, k > 0 ? seeds[k - 1].pos + su_.gap : deadZoneEnd_);
+            placeDrop(e, k > 0 ? seeds[k - 1].pos + su_.gap : deadZoneEnd_, traceTau);
         ev.push_back(e);
     }
     std::sort(ev.begin(), ev.end(), [](const Event& a, const Event& b) { return a.onset < b.onset; });
