@@ -13,8 +13,9 @@
 // goal counts. A reported event with no true event within max(3, 2 pulse lengths) samples is
 // false. Loss errors are taken at non-reflective events where the backscatter noise is below
 // 0.05 dB rms. Fixtures: a key event counts as found within max(20 m, 10 samples), its time
-// converted with the file's user, acquisition and front-panel offsets; the start event of the
-// record is never counted as false.
+// converted with the file's user, acquisition and front-panel offsets (the count without the
+// front-panel offset is shown too); the start event of the record is never counted as false;
+// each key event is listed with the analysis' event beside it.
 #include "Dravik.h"
 #include "SorFile.h"
 #include "TraceGenerator.h"
@@ -260,8 +261,30 @@ void printTally(const char* label, const Tally& t)
 // ----- Real instrument files -----------------------------------------------------------------
 
 struct FixtureTally {
-    int keys = 0, found = 0, falseEvents = 0, files = 0;
+    int keys = 0, found = 0, foundWithoutPanel = 0, falseEvents = 0, files = 0;
+    double positionSum = 0, lossSum = 0;
+    int lossCount = 0;
 };
+
+// Matches the key events (at the given sample positions) with the record's events, nearest first
+// within the tolerance; returns the record event of each key (-1 when missed).
+std::vector<int> matchKeys(const std::vector<double>& at, const Dravik_Result& r, double tol)
+{
+    std::vector<int> match(at.size(), -1);
+    std::vector<bool> used(static_cast<size_t>(std::max(r.count, 0)), false);
+    for (size_t k = 0; k < at.size(); ++k) {
+        int best = -1;
+        for (int i = 0; i < r.count; ++i)
+            if (!used[static_cast<size_t>(i)] && std::fabs(r.index[i] - at[k]) <= tol &&
+                (best < 0 || std::fabs(r.index[i] - at[k]) < std::fabs(r.index[best] - at[k])))
+                best = i;
+        if (best >= 0) {
+            used[static_cast<size_t>(best)] = true;
+            match[k] = best;
+        }
+    }
+    return match;
+}
 
 void evaluateFixture(const std::filesystem::path& file, Method m, FixtureTally& total, bool verbose)
 {
@@ -277,47 +300,63 @@ void evaluateFixture(const std::filesystem::path& file, Method m, FixtureTally& 
     const double spacing = d.sampleSpacing;
     const double timePerSample = d.fixedParams.dataSpacings.empty() ? 0 : d.fixedParams.dataSpacings[0] / 10000.0;
     const double tol = std::max(20.0 / spacing, 10.0);
-    std::vector<bool> used(static_cast<size_t>(std::max(r.count, 0)), false);
-    int found = 0;
-    if (verbose)
-        std::printf("  %s (%s): %d ns, %.2f MHz, %.3f m per sample, tolerance %.1f samples\n", file.filename().c_str(),
-                    name(m), d.pulseWidth, d.samplingRate, spacing, tol);
+    // Event times count from the front panel; the samples start the front-panel offset before it
+    // (and the user and acquisition offsets shift both as the program places events).
+    std::vector<double> at, atWithoutPanel;
     for (const SorKeyEvent& k : d.keyEvents) {
-        const double offset = static_cast<double>(d.userOffset) - d.acquisitionOffset + d.fixedParams.frontPanelOffset;
-        const double at = timePerSample > 0 ? (k.propagationTime + offset) / timePerSample : 0;
-        int best = -1;
-        for (int i = 0; i < r.count; ++i)
-            if (!used[i] && std::fabs(r.index[i] - at) <= tol &&
-                (best < 0 || std::fabs(r.index[i] - at) < std::fabs(r.index[best] - at)))
-                best = i;
-        if (best >= 0) {
-            used[best] = true;
-            ++found;
+        const double offset = static_cast<double>(d.userOffset) - d.acquisitionOffset;
+        at.push_back(timePerSample > 0 ? (k.propagationTime + offset + d.fixedParams.frontPanelOffset) / timePerSample : 0);
+        atWithoutPanel.push_back(timePerSample > 0 ? (k.propagationTime + offset) / timePerSample : 0);
+    }
+    const std::vector<int> match = matchKeys(at, r, tol);
+    int found = 0, foundWithoutPanel = 0, lossCount = 0;
+    double positionSum = 0, lossSum = 0;
+    for (int k : matchKeys(atWithoutPanel, r, tol))
+        foundWithoutPanel += k >= 0;
+    std::printf("  %s (%s; %d nm, %d ns, %.2f MHz, %.3f m per sample; matched within %.0f samples)\n",
+                file.filename().c_str(), name(m), d.wavelength, d.pulseWidth, d.samplingRate, spacing, tol);
+    std::vector<bool> listed(static_cast<size_t>(std::max(r.count, 0)), false);
+    for (size_t k = 0; k < d.keyEvents.size(); ++k) {
+        const SorKeyEvent& key = d.keyEvents[k];
+        const int i = match[k];
+        std::printf("    %-6s %9.1f m  loss %7.3f refl %8.3f  |", key.eventCode.c_str(), at[k] * spacing,
+                    key.eventLoss / 1000.0, key.reflectance / 1000.0);
+        if (i < 0) {
+            std::printf("  missed\n");
+            continue;
         }
-        if (verbose) {
-            std::printf("    key %-6s at %9.1f  loss %7.3f refl %8.3f", k.eventCode.c_str(), at, k.eventLoss / 1000.0,
-                        k.reflectance / 1000.0);
-            if (best >= 0)
-                std::printf("   found at %7d (%+5.1f)  loss %7.3f refl %7.3f %c\n", r.index[best], r.index[best] - at,
-                            r.loss[best], r.reflectance[best] > 0 ? -r.reflectance[best] : 0.0f, r.code[best]);
-            else
-                std::printf("   MISSED\n");
+        listed[static_cast<size_t>(i)] = true;
+        ++found;
+        positionSum += std::fabs(r.index[i] - at[k]) * spacing;
+        const bool endOrStart = i == 0 || i == r.count - 1;
+        if (!endOrStart) {
+            lossSum += std::fabs(r.loss[i] - key.eventLoss / 1000.0);
+            ++lossCount;
         }
+        std::printf("  %c %9.1f m (%+6.1f m)  loss %7.3f refl %7.3f\n", r.code[i], r.index[i] * spacing,
+                    (r.index[i] - at[k]) * spacing, r.loss[i], r.reflectance[i] > 0 ? -r.reflectance[i] : 0.0f);
     }
     int falseEvents = 0;
     for (int i = 1; i < r.count; ++i)
-        if (!used[i]) {
+        if (!listed[static_cast<size_t>(i)]) {
             ++falseEvents;
-            if (verbose)
-                std::printf("    not listed: %c type %d at %d, loss %.3f refl %.3f\n", r.code[i], r.type[i], r.index[i],
-                            r.loss[i], r.reflectance[i] > 0 ? -r.reflectance[i] : 0.0f);
+            std::printf("    %-6s %9s    %-28s  |  %c %9.1f m             loss %7.3f refl %7.3f\n", "-", "-",
+                        "not in the file", r.code[i], r.index[i] * spacing, r.loss[i],
+                        r.reflectance[i] > 0 ? -r.reflectance[i] : 0.0f);
         }
-    std::printf("  %-42s %-8s %4zu %6d %6d %6d\n", file.filename().c_str(), name(m), d.keyEvents.size(), found,
-                static_cast<int>(d.keyEvents.size()) - found, falseEvents);
+    (void)verbose;
     total.keys += static_cast<int>(d.keyEvents.size());
     total.found += found;
+    total.foundWithoutPanel += foundWithoutPanel;
     total.falseEvents += falseEvents;
+    total.positionSum += positionSum;
+    total.lossSum += lossSum;
+    total.lossCount += lossCount;
     ++total.files;
+    std::printf("    keys %zu, found %d, missed %d, not in the file %d; position error %.1f m, loss error %.3f dB"
+                " (%d found without the front-panel offset)\n",
+                d.keyEvents.size(), found, static_cast<int>(d.keyEvents.size()) - found, falseEvents,
+                found ? positionSum / found : 0.0, lossCount ? lossSum / lossCount : 0.0, foundWithoutPanel);
 }
 
 } // namespace
@@ -379,14 +418,18 @@ int main(int argc, char** argv)
         std::printf("  none found\n");
         return 0;
     }
+    std::printf("(key events at their time plus the file's user, front-panel and less its acquisition offset;\n"
+                " each line: the instrument's event | the analysis' event matched to it)\n\n");
     for (Method m : {Method::Standard, Method::Enhanced}) {
-        std::printf("  %-42s %-8s %4s %6s %6s %6s\n", "file", "method", "keys", "found", "missed", "false");
         FixtureTally total;
         for (const auto& f : files)
             evaluateFixture(f, m, total, verbose);
-        std::printf("  %-42s %-8s %4d %6d %6d %6d  (false per file %.2f)\n\n", "all", name(m), total.keys, total.found,
-                    total.keys - total.found, total.falseEvents,
-                    total.files ? static_cast<double>(total.falseEvents) / total.files : 0.0);
+        std::printf("  %s: %d files, %d key events: found %d, missed %d, not in the files %d (%.2f per file); mean\n"
+                    "  position error %.1f m, mean loss error %.3f dB; without the front-panel offset %d found\n\n",
+                    name(m), total.files, total.keys, total.found, total.keys - total.found, total.falseEvents,
+                    total.files ? static_cast<double>(total.falseEvents) / total.files : 0.0,
+                    total.found ? total.positionSum / total.found : 0.0,
+                    total.lossCount ? total.lossSum / total.lossCount : 0.0, total.foundWithoutPanel);
     }
     return 0;
 }
