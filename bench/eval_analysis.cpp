@@ -174,7 +174,7 @@ void evaluateGenerated(const GeneratedCase& c, Method m, Tally& t, std::map<int,
     Tally local;
     local.traces = 1;
     local.seconds = secs;
-    std::string missed;
+    std::string missed, lossOff;
     for (const tracegen::TrueEvent& e : tr.events) {
         if (e.isStart)
             continue;
@@ -204,6 +204,9 @@ void evaluateGenerated(const GeneratedCase& c, Method m, Tally& t, std::map<int,
         }
         if (best >= 0 && !e.reflective && !e.isEnd && noiseRmsAt(tr, c.spec, e.index) < 0.05) {
             const double d = std::fabs(r.loss[best] - e.lossDb);
+            if (d > 0.03)
+                lossOff += " " + std::to_string(e.index) + "(" + std::to_string(r.loss[best]) + " for " +
+                           std::to_string(e.lossDb) + ")";
             ++local.lossCount;
             local.lossWithin += d <= 0.03;
             local.lossSum += d;
@@ -225,10 +228,10 @@ void evaluateGenerated(const GeneratedCase& c, Method m, Tally& t, std::map<int,
             std::printf(" %d%c%s(%.3f)", r.index[i], r.code[i], r.type[i] ? "R" : "", r.loss[i]);
         std::printf("\n");
     }
-    if (verbose && (!missed.empty() || !extra.empty()))
-        std::printf("  %-8s %5d ns %3.0f MHz %6.1f km%s seed %u: missed%s | false%s\n", name(m), c.spec.pulseWidthNs,
-                    c.spec.sampleRateMHz, c.spec.fibreLengthM / 1000, c.noisy ? " +3dB" : "", c.spec.seed,
-                    missed.c_str(), extra.c_str());
+    if (verbose && (!missed.empty() || !extra.empty() || !lossOff.empty()))
+        std::printf("  %-8s %5d ns %3.0f MHz %6.1f km%s seed %u: missed%s | false%s | loss off by more than 0.03 dB%s\n",
+                    name(m), c.spec.pulseWidthNs, c.spec.sampleRateMHz, c.spec.fibreLengthM / 1000,
+                    c.noisy ? " +3dB" : "", c.spec.seed, missed.c_str(), extra.c_str(), lossOff.c_str());
     for (Tally* x : {&t, &byPulse[c.spec.pulseWidthNs]}) {
         x->traces += local.traces;
         x->counted += local.counted;
