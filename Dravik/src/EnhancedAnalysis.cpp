@@ -542,7 +542,7 @@ private:
     i64 drop_ = -1;        // where the backscatter ends (-1: it does not)
     double floor_ = 0, floorSpread_ = 0;  // mean level of the noise floor and the spread of its samples
     std::vector<double> shapeTaus_;
-    double traceTau_ = 0;  // the receiver's time constant learnt from the clearest steps
+    double traceTau_ = 0;  // the receiver's time constant learnt from the clearest steps and drop
     bool tauLearnt_ = false;
 
     int afterLaunch() const { return std::min(su_.n, launch_.peakEnd + 1); }
@@ -551,8 +551,9 @@ private:
     int settleAfter(i64 from, i64 limit) const;
     bool refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const std::vector<double>& taus) const;
     bool refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const;
+    double differenceNoise(i64 a, i64 b) const;
     double placeDrop(Event& e, i64 lo, const std::vector<double>& taus) const;
-    void reflectionDeadZone(Event& e) const;
+    void reflectionDeadZone(Event& e, i64 limit) const;
     std::vector<Event> eventsFromSeeds(const std::vector<Candidate>& seeds);
     void measure(std::vector<Event>& ev) const;
     double nullSpread(const std::vector<Event>& ev, size_t k, int leftLength, int rightLength) const;
@@ -786,6 +787,27 @@ double Analysis::placeDrop(Event& e, i64 lo, const std::vector<double>& taus) co
     return tau;
 }
 
+// Spread of single samples in [a, b) from the differences of neighbours (1.4826 x their median
+// absolute deviation / sqrt 2), at most 64 of them; slow curves of the trace do not count.
+double Analysis::differenceNoise(i64 a, i64 b) const
+{
+    a = std::max<i64>(a, 0);
+    b = std::min<i64>(b, su_.n);
+    if (b - a < 4)
+        return 0;
+    const i64 every = std::max<i64>(1, (b - a - 1) / 64);
+    std::vector<double> d;
+    for (i64 x = a; x + 1 < b; x += every)
+        d.push_back(v_.at(x + 1) - v_.at(x));
+    auto mid = d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2);
+    std::nth_element(d.begin(), mid, d.end());
+    const double median = *mid;
+    for (double& x : d)
+        x = std::fabs(x - median);
+    std::nth_element(d.begin(), mid, d.end());
+    return 1.4826 * *mid / std::sqrt(2.0);
+}
+
 // Onset of a reflection: walking down from its peak while the trace stands clearly above the
 // backscatter line fitted in front of it.
 bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const
@@ -802,14 +824,17 @@ bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const
     // The line in front ends before the rise, which takes at most the step's gap (the candidate's
     // position may lie a stride behind the onset).
     const i64 fitEnd = std::max(lo + 2, std::min(guess - 1, peak - su_.gap));
-    const i64 fitStart = std::max(lo, fitEnd - std::max<i64>(4 * su_.pulseSamples, 16));
+    const i64 fitStart = std::max(lo, fitEnd - std::max<i64>({4 * su_.pulseSamples, 3 * su_.gap + 8, 40}));
     const Line before = line(fitStart, fitEnd, static_cast<double>(guess), true);
     if (before.count < 2)
         return false;
     const double height = v_.at(peak) - before.at(static_cast<double>(peak));
     if (height <= 0)
         return false;
-    const double limit = std::max(4 * before.rms, 3.0);
+    // The noise from differences of neighbouring samples, robustly: a tail of an event in front
+    // bends the line but hardly its differences. A hundredth of the height on top, for the
+    // line's own small misfit on a smooth trace.
+    const double limit = std::max({4 * differenceNoise(fitStart, fitEnd), 0.01 * height, 3.0});
     i64 x = peak;
     while (x - 1 > fitStart && v_.at(x - 1) - before.at(static_cast<double>(x - 1)) > limit)
         --x;
@@ -820,8 +845,9 @@ bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const
 }
 
 // A reflection's dead zone: from its onset over its top (as long as the trace stays above half
-// its height) to where the trace runs along the backscatter again, at most sixteen pulses on.
-void Analysis::reflectionDeadZone(Event& e) const
+// its height) to where the trace runs along the backscatter again, at most sixteen pulses on and
+// not beyond `limit` (where the next reflection begins).
+void Analysis::reflectionDeadZone(Event& e, i64 limit) const
 {
     const int n = su_.n;
     const i64 reach = std::min<i64>(n, static_cast<i64>(e.onset) + su_.gap + su_.pulseSamples + 1);
@@ -836,7 +862,7 @@ void Analysis::reflectionDeadZone(Event& e) const
         ++fall;
     // A dead zone longer than sixteen pulses is a tail into the end (or saturation the trace
     // never recovers from): what lies behind it is judged on its own.
-    const i64 longest = std::min<i64>(n, fall + std::max(16 * su_.pulseSamples, 128));
+    const i64 longest = std::min<i64>(std::min<i64>(n, limit), fall + std::max(16 * su_.pulseSamples, 128));
     e.settle = std::max(settleAfter(fall, longest), static_cast<int>(std::min<i64>(fall + 1, n - 1)));
 }
 
@@ -981,8 +1007,13 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
         ev.push_back(e);
     }
     std::sort(ev.begin(), ev.end(), [](const Event& a, const Event& b) { return a.onset < b.onset; });
+    // Where the next reflection begins: no dead zone reaches beyond it.
+    std::vector<i64> nextReflection(ev.size(), n);
+    for (size_t k = ev.size(); k-- > 1;)
+        nextReflection[k - 1] = ev[k].reflective ? ev[k].onset : nextReflection[k];
     std::vector<Event> kept;
-    for (Event e : ev) {
+    for (size_t k = 0; k < ev.size(); ++k) {
+        Event e = ev[k];
         if (!kept.empty()) {
             Event& last = kept.back();
             // Two seeds on one event: keep the reflection, else the more significant.
@@ -990,16 +1021,16 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
                 if ((e.reflective && !last.reflective) || (e.reflective == last.reflective && e.z > last.z)) {
                     last = e;
                     if (last.reflective)
-                        reflectionDeadZone(last);
+                        reflectionDeadZone(last, nextReflection[k]);
                 }
                 continue;
             }
-            // Inside a reflection's dead zone: part of its response.
-            if (last.reflective && e.onset < last.settle)
+            // A step inside a reflection's dead zone is part of its response.
+            if (last.reflective && !e.reflective && e.onset < last.settle)
                 continue;
         }
         if (e.reflective)
-            reflectionDeadZone(e);
+            reflectionDeadZone(e, nextReflection[k]);
         kept.push_back(e);
     }
     for (size_t k = 0; k < kept.size(); ++k)
@@ -1213,9 +1244,10 @@ i64 Analysis::findDrop() const
     return -1;
 }
 
-// The end event: the last event that begins before the dropped block ends, when it lies close
-// to the drop (a reflection within the length of a tail); otherwise the end is placed where the
-// drop begins. Without a drop, the last sample. Events behind the end are dropped.
+// The end event: the first event close to the drop (a reflection within the length of a tail, a
+// step within two blocks) that loses the end threshold, else the last event that begins before
+// the dropped block ends when it lies that close; otherwise the end is placed where the drop
+// begins. Without a drop, the last sample. Events behind the end are dropped.
 int Analysis::fibreEnd(std::vector<Event>& ev, bool& endIsEvent) const
 {
     endIsEvent = false;
@@ -1226,6 +1258,15 @@ int Analysis::fibreEnd(std::vector<Event>& ev, bool& endIsEvent) const
     for (size_t k = 0; k < ev.size(); ++k)
         if (ev[k].onset < drop_ + block)
             last = k;
+    // Of the events close to the drop, the first that loses the end threshold makes it: what
+    // follows it there is noise of the floor.
+    for (size_t k = 0; k < last && last < ev.size(); ++k) {
+        const i64 near = ev[k].reflective ? 16 * block : 2 * block + su_.gap;
+        if (ev[k].onset >= drop_ - near && ev[k].loss >= su_.endMdB) {
+            last = k;
+            break;
+        }
+    }
     // A reflection may precede the drop by its tail; a step makes the drop itself.
     const i64 near = last < ev.size() && ev[last].reflective ? 16 * block : 2 * block + su_.gap;
     if (last < ev.size() && ev[last].onset >= drop_ - near) {
