@@ -253,7 +253,7 @@ std::vector<Shape> previewShapes(const PreviewState& state, int W, int H)
     const bool landscape = orientation(state.tracesPerPage) == Orientation::Landscape;
     const Rect sheet = landscape ? landscapeSheet(W, H) : Rect{0, 0, W, H};
     if (landscape)
-        out.rect(sheet.left, sheet.top, sheet.right - 1, sheet.bottom - 1);
+        out.rect(sheet.left, sheet.top, sheet.right, sheet.bottom);
     const bool grey = perPage >= 4;
     const std::vector<Rect> cells = pageCells(sheet, perPage);
     for (const Rect& cell : cells)
@@ -261,7 +261,7 @@ std::vector<Shape> previewShapes(const PreviewState& state, int W, int H)
     if (grey) {
         // The blocks' outlines, and wide gutters between them.
         for (const Rect& cell : cells)
-            out.rect(cell.left, cell.top, cell.right - 1, cell.bottom - 1, {kPreviewGrey, 1, false});
+            out.rect(cell.left, cell.top, cell.right, cell.bottom, {kPreviewGrey, 1, false});
         const Pen gutter{kPreviewGrey, 10, false};
         for (const Rect& cell : cells) {
             if (cell.right < sheet.right)

@@ -112,7 +112,7 @@ struct Pen {
 struct Shape {
     enum class Kind { Line, Rect };
     Kind kind = Kind::Line;
-    Point from, to;   // the line's ends, or the rectangle's corners
+    Point from, to;   // the line's ends; a rectangle's top left and the corner just beyond its bottom right
     Pen pen;
     bool filled = false;
     Rgb fill = kPreviewGrey;

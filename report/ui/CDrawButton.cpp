@@ -33,13 +33,15 @@ void CDrawButton::drawInto(QPaintDevice& device, int width, int height) const
     p.fillRect(QRect(0, 0, width, height), colourOf(kPreviewBackground));
     const PreviewState state{previewKind == 1, previewStep, previewTracesPerPage};
     for (const Shape& s : previewShapes(state, width, height)) {
-        p.setPen(QPen(colourOf(s.pen.colour), s.pen.width, s.pen.dotted ? Qt::DotLine : Qt::SolidLine));
+        // Wide lines end where they are said to, not half their width beyond.
+        p.setPen(QPen(colourOf(s.pen.colour), s.pen.width, s.pen.dotted ? Qt::DotLine : Qt::SolidLine, Qt::FlatCap));
         if (s.kind == Shape::Kind::Line) {
             p.drawLine(s.from.x, s.from.y, s.to.x, s.to.y);
             continue;
         }
         p.setBrush(s.filled ? QBrush(colourOf(s.fill)) : QBrush(Qt::NoBrush));
-        p.drawRect(QRect(QPoint(s.from.x, s.from.y), QPoint(s.to.x, s.to.y)).normalized());
+        // The outline covers from.x .. to.x - 1 (an outline of QRect(x, y, w, h) reaches x + w).
+        p.drawRect(QRect(s.from.x, s.from.y, s.to.x - s.from.x - 1, s.to.y - s.from.y - 1));
     }
 }
 

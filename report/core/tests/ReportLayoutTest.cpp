@@ -283,7 +283,7 @@ TEST(ReportLayoutTest, PreviewOfEachLayout)
         for (const Shape& s : shapes) {
             const bool rect = s.kind == Shape::Kind::Rect;
             open += rect && s.pen == Pen{} && !s.filled;
-            if (rect && s.pen == Pen{} && s.from.x == 0 && s.to.x == W - 1)
+            if (rect && s.pen == Pen{} && s.from.x == 0 && s.to.x == W)
                 sheet = true;
             greyPens += s.pen.colour == kPreviewGrey;
             filled += s.filled;
