@@ -16,8 +16,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -218,6 +222,40 @@ TEST_F(ReportPrintoutTest, PrintViewInReportModeWritesTheWholeReport)
     view.singleTraceMode = 1;
     ASSERT_TRUE(view.writePdf(pdf));
     EXPECT_EQ(pdfInfo(pdf).pages, 1);
+}
+
+TEST_F(ReportPrintoutTest, PreviewAndPrinterShowTheReportPages)
+{
+    load(5);
+    m_report.WaveList = "1";
+    CPrintView view(nullptr, m_table.get());
+    attachReportPages(view, *m_table, m_report);
+    view.singleTraceMode = 0;
+    int previewPages = -1;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QTimer::singleShot(300, [&] {
+        if (QPrintPreviewDialog* d = view.previewDialog()) {
+            if (auto* w = d->findChild<QPrintPreviewWidget*>())
+                previewPages = w->pageCount();
+            orientation = d->printer()->pageLayout().orientation();
+            d->reject();
+        }
+    });
+    view.printPreview(nullptr);
+    EXPECT_EQ(previewPages, 3);
+    EXPECT_EQ(orientation, QPageLayout::Landscape);
+
+    // A page range chosen in the print dialog prints those pages only.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = m_dir.filePath(QStringLiteral("range.pdf"));
+    printer.setOutputFileName(pdf);
+    view.preparePrinter(printer);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    ASSERT_TRUE(view.paintPages(printer));
+    EXPECT_EQ(pdfInfo(pdf).pages, 2);
+    EXPECT_TRUE(pageText(pdf, 1).contains(traceName(2)));
 }
 
 TEST_F(ReportPrintoutTest, PdfFilesAreReplacedWholeOrNotAtAll)
