@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QList>
 #include <QStringList>
 
 #include <memory>
@@ -29,4 +30,7 @@ private:
     QString m_grabSheet;  // --grab-sheet FILE.png: picture of the screen-settings sheet
     int m_grabTab = 0;    // --grab-tab N: page of the sheet to show
     int m_grabMenu = -1;  // --grab-menu N: draw menu N of the menu bar open in the picture
+    QList<int> m_commands; // --run-command ID (repeatable): commands run once the window is up
+    QString m_grabDialog; // --grab-dialog FILE.png: picture of the dialog the commands opened
+    int m_quitAfterMs = -1; // --quit-after MS: quit after MS milliseconds
 };
