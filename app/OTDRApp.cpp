@@ -2,9 +2,12 @@
 
 #include "ConfigStore.h"
 #include "MainFrame.h"
+#include "OtdrIds.h"
 #include "ScreenSettingsSheet.h"
 #include "Settings.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QGuiApplication>
@@ -78,6 +81,18 @@ bool COTDRApp::initInstance()
     return true;
 }
 
+void COTDRApp::runDeveloperCommand(int id)
+{
+    // A command of the menus, else a button or action of the views that carries the identifier.
+    if (m_frame->menuAction(id)) {
+        m_frame->runCommand(id);
+    } else if (auto* button = otdrFindChild<QAbstractButton>(m_frame.get(), id)) {
+        button->click();
+    } else if (auto* action = otdrFindChild<QAction>(m_frame.get(), id)) {
+        action->trigger();
+    }
+}
+
 void COTDRApp::scheduleGrabs()
 {
     if (m_quitAfterMs >= 0)
@@ -87,7 +102,7 @@ void COTDRApp::scheduleGrabs()
         // picture is taken and the program quits.
         QTimer::singleShot(500, this, [this] {
             for (int id : m_commands)
-                m_frame->runCommand(id);
+                runDeveloperCommand(id);
         });
     }
     if (!m_grabDialog.isEmpty()) {
