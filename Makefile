@@ -1,13 +1,14 @@
 # Set-up commands of the README. Each installs what the machine lacks, configures and builds.
 #   make run    build and run the program on the bundled sample traces
 #   make test   build and pass the tests (also in an ASan + UBSan build of the widget-free code)
+#   make package  build the Debian package (build/otdr_<version>_<arch>.deb)
 
 BUILD       ?= build
 BUILD_SAN   ?= build-sanitize
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-main test-sanitize bench clean
+.PHONY: all deps build run test test-main test-sanitize bench package clean
 
 all: build
 
@@ -33,6 +34,9 @@ test-sanitize: deps
 
 bench: build
 	@bash scripts/bench.sh $(BUILD)
+
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN)

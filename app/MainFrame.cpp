@@ -461,9 +461,18 @@ void CMainFrame::reportWizard()
 
 void CMainFrame::openHelp()
 {
-    const QString path = fromStd(shell::helpFilePath(applicationFolder(), currentLanguage()));
-    if (QFileInfo(path).isFile())
-        uiPrompts().openUrl(QUrl::fromLocalFile(path));
+    // The help file of the language when there is one, else the user guide in HTML, shown by
+    // the desktop's browser; a guide that is missing or that nothing opens is reported.
+    QString path = fromStd(shell::helpFilePath(applicationFolder(), currentLanguage()));
+    if (!QFileInfo(path).isFile()) {
+        path = fromStd(shell::helpGuidePath(applicationFolder(), currentLanguage()));
+        if (!QFileInfo(path).isFile()) {
+            uiPrompts().error(this, uiText("IDS_HELP_NOT_FOUND") + QStringLiteral("\n") + path);
+            return;
+        }
+    }
+    if (!uiPrompts().openUrl(QUrl::fromLocalFile(path)))
+        uiPrompts().error(this, uiText("IDS_HELP_NOT_OPENED") + QStringLiteral("\n") + path);
 }
 
 void CMainFrame::about()

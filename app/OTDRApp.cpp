@@ -2,10 +2,14 @@
 
 #include "ConfigStore.h"
 #include "MainFrame.h"
+#include "OtdrIds.h"
 #include "ScreenSettingsSheet.h"
 #include "Settings.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,10 +18,22 @@
 #include <QTabWidget>
 #include <QTimer>
 
+namespace {
+
+// Ends the event loops (also a modal dialog's) without closing the frame: the developer runs
+// neither ask the exit question nor write the exit settings.
+void endWithoutQuestion() { QCoreApplication::exit(0); }
+
+} // namespace
+
 COTDRApp::COTDRApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("OTDR"));
     setOrganizationName(QStringLiteral("OTDR"));
+#ifdef OTDR_APP_ID
+    // The name of the desktop entry, by which desktops match the window to its entry and icon.
+    setDesktopFileName(QStringLiteral(OTDR_APP_ID));
+#endif
 }
 
 COTDRApp::~COTDRApp() = default;
@@ -29,12 +45,15 @@ bool COTDRApp::initInstance()
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("SOR trace files to open"),
                                  QStringLiteral("[FILE...]"));
-    // Developer options for pictures of the interface (hidden from --help).
+    // Developer options for pictures of the interface and timed runs (hidden from --help).
     QCommandLineOption grab(QStringLiteral("grab"), QString(), QStringLiteral("png"));
     QCommandLineOption grabSheet(QStringLiteral("grab-sheet"), QString(), QStringLiteral("png"));
     QCommandLineOption grabTab(QStringLiteral("grab-tab"), QString(), QStringLiteral("page"));
     QCommandLineOption grabMenu(QStringLiteral("grab-menu"), QString(), QStringLiteral("index"));
-    for (QCommandLineOption* o : {&grab, &grabSheet, &grabTab, &grabMenu}) {
+    QCommandLineOption runCommand(QStringLiteral("run-command"), QString(), QStringLiteral("id"));
+    QCommandLineOption grabDialog(QStringLiteral("grab-dialog"), QString(), QStringLiteral("png"));
+    QCommandLineOption quitAfter(QStringLiteral("quit-after"), QString(), QStringLiteral("ms"));
+    for (QCommandLineOption* o : {&grab, &grabSheet, &grabTab, &grabMenu, &runCommand, &grabDialog, &quitAfter}) {
         o->setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(*o);
     }
@@ -44,6 +63,10 @@ bool COTDRApp::initInstance()
     m_grabSheet = parser.value(grabSheet);
     m_grabTab = parser.value(grabTab).toInt();
     m_grabMenu = parser.isSet(grabMenu) ? parser.value(grabMenu).toInt() : -1;
+    for (const QString& id : parser.values(runCommand))
+        m_commands << id.toInt();
+    m_grabDialog = parser.value(grabDialog);
+    m_quitAfterMs = parser.isSet(quitAfter) ? parser.value(quitAfter).toInt() : -1;
 
     m_frame = std::make_unique<CMainFrame>();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -58,8 +81,48 @@ bool COTDRApp::initInstance()
     return true;
 }
 
+void COTDRApp::runDeveloperCommand(int id)
+{
+    // A command of the menus, else a button or action of the views that carries the identifier.
+    if (m_frame->menuAction(id)) {
+        m_frame->runCommand(id);
+    } else if (auto* button = otdrFindChild<QAbstractButton>(m_frame.get(), id)) {
+        button->click();
+    } else if (auto* action = otdrFindChild<QAction>(m_frame.get(), id)) {
+        action->trigger();
+    }
+}
+
 void COTDRApp::scheduleGrabs()
 {
+    if (m_quitAfterMs >= 0)
+        QTimer::singleShot(m_quitAfterMs, this, [] { endWithoutQuestion(); });
+    if (!m_commands.isEmpty()) {
+        // Run inside the event loop: a command that opens a modal dialog stays in it until the
+        // picture is taken and the program quits.
+        QTimer::singleShot(500, this, [this] {
+            for (int id : m_commands)
+                runDeveloperCommand(id);
+        });
+    }
+    if (!m_grabDialog.isEmpty()) {
+        QTimer::singleShot(1500, this, [this] {
+            QWidget* dialog = activeModalWidget();
+            for (QWidget* w : topLevelWidgets())
+                if (!dialog && w != m_frame.get() && w->isVisible() && w->isWindow() && qobject_cast<QDialog*>(w))
+                    dialog = w;
+            if (dialog) {
+                if (auto* tabs = dialog->findChild<QTabWidget*>())
+                    tabs->setCurrentIndex(m_grabTab);
+                QTimer::singleShot(300, this, [this, dialog] {
+                    dialog->grab().save(m_grabDialog);
+                    endWithoutQuestion();
+                });
+            } else {
+                endWithoutQuestion();
+            }
+        });
+    }
     if (!m_grabWindow.isEmpty()) {
         QTimer::singleShot(1500, this, [this] {
             QPixmap picture = m_frame->grab();
@@ -75,8 +138,8 @@ void COTDRApp::scheduleGrabs()
                 p.drawPixmap(title.bottomLeft() + QPoint(0, 1), drop);
             }
             picture.save(m_grabWindow);
-            if (m_grabSheet.isEmpty())
-                quit();
+            if (m_grabSheet.isEmpty() && m_grabDialog.isEmpty())
+                endWithoutQuestion();
         });
     }
     if (!m_grabSheet.isEmpty()) {
@@ -86,7 +149,7 @@ void COTDRApp::scheduleGrabs()
             sheet->show();
             QTimer::singleShot(700, this, [this, sheet] {
                 sheet->grab().save(m_grabSheet);
-                quit();
+                endWithoutQuestion();
             });
         });
     }

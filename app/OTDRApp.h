@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QList>
 #include <QStringList>
 
 #include <memory>
@@ -22,6 +23,7 @@ public:
 
 private:
     void scheduleGrabs();
+    void runDeveloperCommand(int id);
 
     std::unique_ptr<CMainFrame> m_frame;
     QStringList m_files;
@@ -29,4 +31,7 @@ private:
     QString m_grabSheet;  // --grab-sheet FILE.png: picture of the screen-settings sheet
     int m_grabTab = 0;    // --grab-tab N: page of the sheet to show
     int m_grabMenu = -1;  // --grab-menu N: draw menu N of the menu bar open in the picture
+    QList<int> m_commands; // --run-command ID (repeatable): commands or controls run once the window is up
+    QString m_grabDialog; // --grab-dialog FILE.png: picture of the dialog the commands opened
+    int m_quitAfterMs = -1; // --quit-after MS: quit after MS milliseconds
 };

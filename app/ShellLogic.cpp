@@ -229,4 +229,18 @@ std::string helpFilePath(const std::string& appFolder, int language)
     return appFolder + "/" + helpFileName(language);
 }
 
+std::string helpGuideFolderName(int language)
+{
+    switch (language) {
+    case kLanguageEnglish: return "en";
+    case kLanguagePortuguese: return "pt_BR";
+    default: return "zh_CN";
+    }
+}
+
+std::string helpGuidePath(const std::string& appFolder, int language)
+{
+    return appFolder + "/help/" + helpGuideFolderName(language) + "/index.html";
+}
+
 } // namespace otdr::shell

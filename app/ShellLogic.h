@@ -1,7 +1,7 @@
 #pragma once
 
 // Widget-free rules of the main frame: command enabling, the child-frame layout, the menu
-// resources of the three languages, toolbar tooltips and the help file name. The frame
+// resources of the three languages, toolbar tooltips and the help file and guide names. The frame
 // applies them to its widgets; tests call them directly.
 
 #include <string>
@@ -86,5 +86,10 @@ std::string toolbarTooltipOnUpdate(int commandId, int language);
 // Name of the help file of a language and its path in the application folder.
 std::string helpFileName(int language);
 std::string helpFilePath(const std::string& appFolder, int language);
+
+// The user guide in HTML, used when there is no help file: help/<folder>/index.html in the
+// application folder, folder "zh_CN", "en" or "pt_BR" (Chinese for unknown languages).
+std::string helpGuideFolderName(int language);
+std::string helpGuidePath(const std::string& appFolder, int language);
 
 } // namespace otdr::shell

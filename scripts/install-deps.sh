@@ -18,6 +18,8 @@ PACKAGES=(
   fonts-liberation fonts-wqy-microhei
   # headless runs, screenshots and reading printouts back
   xvfb xauth poppler-utils
+  # the Debian package (shared-library dependencies) and the checks of the desktop files
+  dpkg-dev file desktop-file-utils appstream shared-mime-info
 )
 
 missing=()

@@ -16,6 +16,11 @@
 
 namespace fs = std::filesystem;
 
+// Set by the build from its install layout (the data folder relative to the executables' folder).
+#ifndef OTDR_INSTALLED_DATA_FOLDER
+#define OTDR_INSTALLED_DATA_FOLDER "../share/otdr"
+#endif
+
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -242,14 +247,14 @@ bool MachineStore::writeText(std::string_view name, std::string_view text) const
 
 namespace {
 
-std::string& applicationFolderStorage()
+ApplicationFolder& applicationFolderStorage()
 {
-    static std::string folder = [] {
+    static ApplicationFolder folder = [] {
         std::error_code ec;
         fs::path exe = fs::read_symlink("/proc/self/exe", ec);
         if (ec || exe.empty())
-            return fs::current_path(ec).string();
-        return exe.parent_path().string();
+            return ApplicationFolder{fs::current_path(ec).string(), false};
+        return findApplicationFolder(exe.parent_path().string(), installedDataFolder());
     }();
     return folder;
 }
@@ -278,13 +283,34 @@ bool configFolderWritable(const fs::path& dir)
 
 } // namespace
 
-const std::string& applicationFolder() { return applicationFolderStorage(); }
+const char* installedDataFolder() { return OTDR_INSTALLED_DATA_FOLDER; }
+
+ApplicationFolder findApplicationFolder(const std::string& executableFolder, const std::string& relativeDataFolder)
+{
+    std::error_code ec;
+    if (fs::is_directory(fs::path(executableFolder) / "Config", ec))
+        return {executableFolder, false};
+    if (!relativeDataFolder.empty()) {
+        const fs::path installed = (fs::path(executableFolder) / relativeDataFolder).lexically_normal();
+        if (fs::is_directory(installed / "Config", ec)) {
+            std::string path = installed.string();
+            while (path.size() > 1 && path.back() == '/')
+                path.pop_back();
+            return {path, true};
+        }
+    }
+    return {executableFolder, false};
+}
+
+const std::string& applicationFolder() { return applicationFolderStorage().path; }
+
+bool applicationFolderIsInstalled() { return applicationFolderStorage().installed; }
 
 void setApplicationFolder(std::string folder)
 {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    applicationFolderStorage() = std::move(folder);
+    applicationFolderStorage() = {std::move(folder), false};
 }
 
 std::string userDataFolder()
@@ -342,6 +368,8 @@ ConfigStore& configStore()
     static ConfigStore store([] {
         if (const char* dir = std::getenv("OTDR_CONFIG_DIR"); dir && *dir)
             return std::string(dir);
+        if (applicationFolderIsInstalled())
+            return resolveConfigDir(applicationFolder(), {}, [](const std::string&) { return false; });
         return resolveConfigDir(applicationFolder());
     }());
     return store;

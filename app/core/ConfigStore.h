@@ -14,7 +14,8 @@
 //
 // The store can be pointed at any folder (tests use temporary copies). The process-wide store is
 // reached through the free functions below; by default it uses the application folder's Config/,
-// or a per-user copy of it when that folder may not be written (see resolveConfigDir).
+// or a per-user copy of it when that folder may not be written or belongs to an installation
+// (see resolveConfigDir and configStore).
 #pragma once
 
 #include <cstdint>
@@ -103,9 +104,28 @@ private:
 
 // ---- Locations -------------------------------------------------------------------------------
 
-// Folder of the running executable (from /proc/self/exe), without a trailing slash.
+// The folder of the program's shipped files (Config/, Excel/, default/curve/, help/).
+struct ApplicationFolder {
+    std::string path;       // without a trailing slash
+    bool installed = false; // an installation's shared data: read, never written
+};
+
+// Finds the application folder of an executable in executableFolder:
+// - the executable's own folder when it holds Config/ (a build or unpacked folder);
+// - else <executableFolder>/<relativeDataFolder> when that holds Config/ (an installed program,
+//   for example /usr/bin/OTDR with /usr/share/otdr);
+// - else the executable's own folder.
+ApplicationFolder findApplicationFolder(const std::string& executableFolder, const std::string& relativeDataFolder);
+
+// Where an installed program keeps its shipped files, relative to the folder of its executables
+// ("../share/otdr" unless the build installs elsewhere).
+const char* installedDataFolder();
+
+// The application folder of the running executable (from /proc/self/exe), see findApplicationFolder.
 const std::string& applicationFolder();
-// Overrides the application folder (tests, or a program started from elsewhere).
+// Whether the application folder is an installation's shared data.
+bool applicationFolderIsInstalled();
+// Overrides the application folder (tests, or a program started from elsewhere); not installed.
 void setApplicationFolder(std::string folder);
 
 // Per-user folder of this program: $XDG_CONFIG_HOME/OTDR, or ~/.config/OTDR.
@@ -128,7 +148,8 @@ bool copyMissingFiles(const std::string& from, const std::string& to);
 
 // The store used by the free functions. On first use it is pointed at $OTDR_CONFIG_DIR when that
 // is set and not empty (a scratch configuration for one run), else at
-// resolveConfigDir(applicationFolder()).
+// resolveConfigDir(applicationFolder()); an installed program always uses the per-user copy, so
+// that not even a run as root changes the installation's files.
 ConfigStore& configStore();
 // Points the process-wide store at another folder; also reloads the language texts from there.
 void setConfigDir(const std::string& folder);

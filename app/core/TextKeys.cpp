@@ -320,6 +320,8 @@ constexpr const char* kKeys[] = {
     tk::IDC_CHECK_PROP_CONTENT_TRACE,
     tk::IDS_SAVE_FILE_ERROR,
     tk::IDS_PRINT_TO_PDF,
+    tk::IDS_HELP_NOT_FOUND,
+    tk::IDS_HELP_NOT_OPENED,
 };
 
 static_assert(std::size(kKeys) == kIdsTextKeyCount + kIdcTextKeyCount + kOwnTextKeyCount);

@@ -324,9 +324,12 @@ inline constexpr const char* IDC_CHECK_PROP_CONTENT_JOB = "IDC_CHECK_PROP_CONTEN
 inline constexpr const char* IDC_CHECK_PROP_CONTENT_LOGO = "IDC_CHECK_PROP_CONTENT_LOGO";
 inline constexpr const char* IDC_CHECK_PROP_CONTENT_TRACE = "IDC_CHECK_PROP_CONTENT_TRACE";
 
-// Texts this program adds: a failed save, and the PDF output of the print preview.
+// Texts this program adds: a failed save, the PDF output of the print preview, and a user
+// guide that is missing or that no browser opened.
 inline constexpr const char* IDS_SAVE_FILE_ERROR = "IDS_SAVE_FILE_ERROR";
 inline constexpr const char* IDS_PRINT_TO_PDF = "IDS_PRINT_TO_PDF";
+inline constexpr const char* IDS_HELP_NOT_FOUND = "IDS_HELP_NOT_FOUND";
+inline constexpr const char* IDS_HELP_NOT_OPENED = "IDS_HELP_NOT_OPENED";
 
 } // namespace tk
 
@@ -334,4 +337,4 @@ inline constexpr const char* IDS_PRINT_TO_PDF = "IDS_PRINT_TO_PDF";
 std::span<const char* const> allTextKeys();
 inline constexpr std::size_t kIdsTextKeyCount = 305;
 inline constexpr std::size_t kIdcTextKeyCount = 10;
-inline constexpr std::size_t kOwnTextKeyCount = 2;
+inline constexpr std::size_t kOwnTextKeyCount = 4;

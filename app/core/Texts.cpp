@@ -59,6 +59,12 @@ std::string TextTable::text(std::string_view key) const
 
 bool TextTable::contains(std::string_view key) const { return texts_.count(upperAscii(key)) != 0; }
 
+void TextTable::addMissing(const TextTable& other)
+{
+    for (const auto& [key, text] : other.texts_)
+        texts_.emplace(key, text);
+}
+
 std::string languageFilePath(int language, const std::string& configDir, const std::string& fallbackDir)
 {
     const std::string name = languageFileName(language);
@@ -93,7 +99,13 @@ LanguageState& state()
 void loadCurrentTable()
 {
     LanguageState& s = state();
-    s.table = TextTable::fromFile(languageFilePath(s.language, configStore().configDir(), shippedConfigDir()));
+    const std::string path = languageFilePath(s.language, configStore().configDir(), shippedConfigDir());
+    s.table = TextTable::fromFile(path);
+    // A per-user copy of the file, made by an earlier version of the program, lacks the texts
+    // added since; those come from the shipped file.
+    const std::string shipped = languageFilePath(s.language, shippedConfigDir());
+    if (!path.empty() && shipped != path)
+        s.table.addMissing(TextTable::fromFile(shipped));
     s.loaded = true;
 }
 

@@ -1,8 +1,8 @@
 // Localised texts. The user interface speaks Chinese (language 0), English (1) and Portuguese (2);
 // every text is the value of its key in section "String" of the language file of the current
 // language: Multi_ch.ini, Multi_eng.ini or Multi_port.ini in the configuration folder (a file
-// missing there is taken from the shipped Config/ folder). A missing file or key gives the empty
-// text; a text is at most 259 characters. Each language file is read once into memory and read
+// missing there is taken from the shipped Config/ folder, and so is a key missing from a per-user
+// copy made by an earlier version). A missing file or key gives the empty text; a text is at most 259 characters. Each language file is read once into memory and read
 // again when the language or the configuration folder changes.
 #pragma once
 
@@ -30,6 +30,8 @@ public:
     // The text of key (ignoring case), or the empty text.
     std::string text(std::string_view key) const;
     bool contains(std::string_view key) const;
+    // Takes over the texts of other whose keys this table lacks.
+    void addMissing(const TextTable& other);
     std::size_t size() const { return texts_.size(); }
 
 private:

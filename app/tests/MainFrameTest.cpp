@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <QToolBar>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 
 namespace ids = otdr::ids;
@@ -46,6 +48,7 @@ public:
     QString openDir;
     QString saveAnswer;
     QList<QUrl> opened;
+    bool openResult = true;
     std::optional<QColor> colour;
 
     QStringList openFileNames(QWidget*, const QString& dir, const QString&) override
@@ -69,7 +72,7 @@ public:
     bool openUrl(const QUrl& url) override
     {
         opened << url;
-        return true;
+        return openResult;
     }
 };
 
@@ -383,21 +386,58 @@ TEST_F(MainFrameTest, ReportWizardQuestionCancelKeepsTracesAndOkEmptiesThem)
     EXPECT_EQ(traceTable().loadedCount, 0);
 }
 
-TEST_F(MainFrameTest, HelpOpensTheFileOfTheLanguageWhenItExists)
+TEST_F(MainFrameTest, HelpOpensTheShippedGuideOfEachLanguage)
 {
     auto f = startFrame();
     trigger(*f, ids::kCmdLanguagePortuguese);
     trigger(*f, ids::kCmdHelpContent);
-    EXPECT_TRUE(prompts.opened.isEmpty()); // no help file: nothing happens
+    // No guide at all: a message naming where it belongs, nothing opened.
+    EXPECT_TRUE(prompts.opened.isEmpty());
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].startsWith(QString::fromStdString(loadText("IDS_HELP_NOT_FOUND"))));
+    EXPECT_TRUE(prompts.errors[0].endsWith(QStringLiteral("/help/pt_BR/index.html")));
 
+    std::filesystem::create_directory_symlink(std::string(OTDR_SOURCE_DIR) + "/help", root + "/help");
+    const struct {
+        int command;
+        const char* guide;
+    } cases[] = {
+        {ids::kCmdLanguageChinese, "/help/zh_CN/index.html"},
+        {ids::kCmdLanguageEnglish, "/help/en/index.html"},
+        {ids::kCmdLanguagePortuguese, "/help/pt_BR/index.html"},
+    };
+    for (const auto& c : cases) {
+        prompts.opened.clear();
+        trigger(*f, c.command);
+        trigger(*f, ids::kCmdHelpContent);
+        ASSERT_EQ(prompts.opened.size(), 1) << c.guide;
+        EXPECT_EQ(prompts.opened[0].toLocalFile(), QString::fromStdString(root + c.guide));
+        EXPECT_TRUE(QFileInfo(prompts.opened[0].toLocalFile()).isFile()) << c.guide;
+    }
+    EXPECT_EQ(prompts.errors.size(), 1);
+
+    // A browser that does not start: the message tells where the guide is.
+    prompts.openResult = false;
+    trigger(*f, ids::kCmdHelpContent);
+    ASSERT_EQ(prompts.errors.size(), 2);
+    EXPECT_EQ(prompts.errors[1], QString::fromStdString(loadText("IDS_HELP_NOT_OPENED") + "\n" + root +
+                                                        "/help/pt_BR/index.html"));
+}
+
+TEST_F(MainFrameTest, HelpFileOfTheLanguageGoesBeforeTheGuide)
+{
+    auto f = startFrame();
+    std::filesystem::create_directory_symlink(std::string(OTDR_SOURCE_DIR) + "/help", root + "/help");
     for (const char* name : {"OTDR_EN.chm", "OTDR_CH.chm"})
         std::ofstream(root + "/" + name) << "help";
+    trigger(*f, ids::kCmdLanguagePortuguese);
     trigger(*f, ids::kCmdHelpContent);
     trigger(*f, ids::kCmdLanguageChinese);
     trigger(*f, ids::kCmdHelpContent);
     ASSERT_EQ(prompts.opened.size(), 2);
     EXPECT_EQ(prompts.opened[0].toLocalFile(), QString::fromStdString(root + "/OTDR_EN.chm"));
     EXPECT_EQ(prompts.opened[1].toLocalFile(), QString::fromStdString(root + "/OTDR_CH.chm"));
+    EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
 TEST_F(MainFrameTest, AppliedTraceColourReachesTheLoadedTrace)

@@ -129,4 +129,7 @@ TEST(ShellLogic, HelpFileOfTheLanguage)
     EXPECT_EQ(helpFilePath("/opt/otdr", 0), "/opt/otdr/OTDR_CH.chm");
     EXPECT_EQ(helpFilePath("/opt/otdr", 1), "/opt/otdr/OTDR_EN.chm");
     EXPECT_EQ(helpFilePath("/opt/otdr", 2), "/opt/otdr/OTDR_EN.chm");
+    EXPECT_EQ(helpGuidePath("/usr/share/otdr", 0), "/usr/share/otdr/help/zh_CN/index.html");
+    EXPECT_EQ(helpGuidePath("/usr/share/otdr", 1), "/usr/share/otdr/help/en/index.html");
+    EXPECT_EQ(helpGuidePath("/usr/share/otdr", 2), "/usr/share/otdr/help/pt_BR/index.html");
 }

@@ -258,6 +258,31 @@ TEST(ConfigLocation, MissingShippedFolderStillGivesAUsableUserFolder)
     EXPECT_EQ(store.read("Language", "LanguageOpt"), "2");
 }
 
+TEST(ConfigLocation, ApplicationFolderIsBesideTheExecutableOrInTheInstalledDataFolder)
+{
+    TestFolder root;
+    root.write("build/bin/Config/Config.ini", "");
+    root.write("usr/share/otdr/Config/Config.ini", "");
+    root.write("usr/bin/otdrcli", "");
+    root.write("opt/bin/otdrcli", "");
+    struct Case {
+        const char* executableFolder;
+        const char* expected; // relative to the root
+        bool installed;
+    } cases[] = {
+        {"build/bin", "build/bin", false},     // a build folder: its own Config/
+        {"usr/bin", "usr/share/otdr", true},   // installed: the shared data
+        {"usr/bin/", "usr/share/otdr", true},
+        {"opt/bin", "opt/bin", false},         // nothing anywhere: the executable's folder
+    };
+    for (const Case& c : cases) {
+        const ApplicationFolder found = findApplicationFolder(root.file(c.executableFolder), "../share/otdr");
+        EXPECT_EQ(found.path, fs::path(root.file(c.expected)).lexically_normal().string()) << c.executableFolder;
+        EXPECT_EQ(found.installed, c.installed) << c.executableFolder;
+    }
+    EXPECT_FALSE(findApplicationFolder(root.file("usr/bin"), "").installed);
+}
+
 TEST(ConfigLocation, ProcessWideStoreCanBePointedAtAnyFolder)
 {
     TestFolder dir;

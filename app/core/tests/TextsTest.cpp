@@ -128,10 +128,13 @@ TEST_F(ProcessTexts, MissingLanguageFileIsTakenFromTheShippedFolder)
     setLanguage(kLanguageEnglish);
     EXPECT_EQ(loadText(tk::IDS_MAX_CURVE), "shipped");
 
-    // A file of the configuration folder wins once it exists (read again on a language switch).
+    // A file of the configuration folder wins once it exists (read again on a language switch);
+    // a key it lacks (a copy made before the key was added) comes from the shipped file.
     config_.write("Multi_eng.ini", "[String]\nIDS_MAX_CURVE=own\n");
+    app_.write("Config/Multi_eng.ini", "[String]\nIDS_MAX_CURVE=shipped\nIDS_OKORCANCEL=added later\n");
     setLanguage(kLanguageEnglish);
     EXPECT_EQ(loadText(tk::IDS_MAX_CURVE), "own");
+    EXPECT_EQ(loadText(tk::IDS_OKORCANCEL), "added later");
 
     // Missing in both places: empty texts.
     setLanguage(kLanguagePortuguese);
