@@ -490,6 +490,14 @@ bool CCESocket::readLine(std::string& line)
     return true;
 }
 
+void CCESocket::discardUnfinishedLine()
+{
+    std::lock_guard lock(queueMutex());
+    std::vector<char> none;
+    dropUnfinishedLine(none);
+    m_skippingLine = false;
+}
+
 void CCESocket::dropUnfinishedLine(std::vector<char>& kept)
 {
     std::size_t drop = m_unfinishedBytes;

@@ -69,6 +69,9 @@ public:
     int sendLine(const std::string& text);
     // Takes the oldest complete line (terminator included) out of the queue.
     bool readLine(std::string& line);
+    // Drops the bytes of a line not yet ended (and stops skipping an over-long one), so that the
+    // next line starts clean; used when they can only be the rest of something broken.
+    void discardUnfinishedLine();
 
     int state() const { return m_state.load(); }
     int kind() const { return m_kind; }

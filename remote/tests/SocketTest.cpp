@@ -4,15 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
-#include <thread>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -49,35 +46,6 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<int> m_messages;
-};
-
-// A loopback listener that never accepts, with its queue already full: connects to it hang.
-class FullListener {
-public:
-    FullListener()
-    {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_listen, 0);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        port = ntohs(addr.sin_port);
-        m_first = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(m_first, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    }
-    ~FullListener()
-    {
-        ::close(m_first);
-        ::close(m_listen);
-    }
-    unsigned port = 0;
-
-private:
-    int m_listen = -1;
-    int m_first = -1;
 };
 
 class SocketTest : public ::testing::Test, protected SimulatorFixture {
@@ -147,7 +115,7 @@ TEST_F(SocketTest, ConnectToClosedPortFailsWithTheSystemError)
 
 TEST_F(SocketTest, ConnectGivesUpAfterItsTimeout)
 {
-    FullListener listener;
+    UnansweredListener listener;
     socket.setConnectTimeout(300ms);
     ASSERT_TRUE(socket.create());
     const auto start = std::chrono::steady_clock::now();
@@ -160,7 +128,7 @@ TEST_F(SocketTest, ConnectGivesUpAfterItsTimeout)
 
 TEST_F(SocketTest, BeginConnectReportsItsEndFromItsOwnThread)
 {
-    FullListener silent;
+    UnansweredListener silent;
     struct Case {
         const char* what;
         unsigned port;
@@ -196,7 +164,7 @@ TEST_F(SocketTest, BeginConnectReportsItsEndFromItsOwnThread)
 
 TEST_F(SocketTest, CancelEndsAPendingConnectAndALaterConnectWorks)
 {
-    FullListener silent;
+    UnansweredListener silent;
     ASSERT_EQ(socket.connectTimeout(), 4s);
     ASSERT_TRUE(socket.create());
     const auto start = std::chrono::steady_clock::now();
@@ -228,7 +196,7 @@ TEST_F(SocketTest, CancelEndsAPendingConnectAndALaterConnectWorks)
 
 TEST_F(SocketTest, DestroyingASocketWhileItConnectsEndsTheAttempt)
 {
-    FullListener silent;
+    UnansweredListener silent;
     auto other = std::make_unique<CClientSocket>(log.owner());
     ASSERT_TRUE(other->create());
     ASSERT_TRUE(other->beginConnect(silent.port, "127.0.0.1"));
