@@ -108,7 +108,7 @@ LinkFault LinkSession::request(int group, Clock::time_point now)
 LinkFault LinkSession::expire(Clock::time_point now)
 {
     const LinkFault fault = m_watch.expire(now);
-    if (fault != LinkFault::None)
+    if (fault != LinkFault::None && !m_watch.waiting())
         m_socket->discardUnfinishedLine();
     return fault;
 }

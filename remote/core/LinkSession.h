@@ -57,8 +57,9 @@ public:
     LinkFault request(int group, Clock::time_point now);
     bool waiting() const { return m_watch.waiting(); }
     Clock::time_point nextDeadline() const { return m_watch.nextDeadline(); }
-    // NoReply or UnreadableReply for requests whose time is up, with the bytes of a line not
-    // ended dropped, so that the next reply is not glued to them; None while all are in time.
+    // NoReply or UnreadableReply for requests whose time is up; None while all are in time. When
+    // no other request waits, the bytes of a line not ended are dropped, so that the next reply
+    // is not glued to them.
     LinkFault expire(Clock::time_point now);
     void setReplyTimeout(Clock::duration timeout) { m_watch.setTimeout(timeout); }
 
