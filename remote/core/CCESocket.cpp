@@ -6,15 +6,19 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 namespace remote {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // One lock for every socket's queue, as the reader threads and the user-interface thread share them.
 std::mutex& queueMutex()
@@ -24,13 +28,17 @@ std::mutex& queueMutex()
 }
 
 constexpr std::size_t kMaxHostLength = 256;
+// Waits are cut into slices this long so that a cancel is seen promptly.
+constexpr auto kWaitSlice = std::chrono::milliseconds(20);
+// Received blocks smaller than this are appended to the last queued block instead of making one
+// of their own, so that a peer sending byte by byte does not make a block per byte.
+constexpr std::size_t kCoalesceBelow = 4096;
 
-bool resolveHost(const std::string& host, in_addr& out)
+// The socket whose reader thread this is, if any.
+thread_local const CCESocket* t_readerOf = nullptr;
+
+bool lookupName(const std::string& host, in_addr& out)
 {
-    if (host.empty() || host.size() > kMaxHostLength)
-        return false;
-    if (::inet_pton(AF_INET, host.c_str(), &out) == 1)
-        return true;
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -50,6 +58,15 @@ bool setBlocking(int fd, bool blocking)
     return ::fcntl(fd, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK)) == 0;
 }
 
+// Milliseconds until the deadline, at most one wait slice; 0 when it has passed.
+int sliceUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0)
+        return 0;
+    return static_cast<int>(std::min(left, std::chrono::milliseconds(kWaitSlice)).count());
+}
+
 } // namespace
 
 CCESocket::CCESocket() = default;
@@ -66,10 +83,14 @@ bool CCESocket::OnData(const char*, std::size_t)
 
 void CCESocket::OnClose(int) {}
 
+void CCESocket::OnConnect(int) {}
+
 void CCESocket::shutdownReader()
 {
+    cancelConnect();
     disconnect();
     joinReader();
+    joinConnector();
     std::lock_guard lock(m_stateMutex);
     closeHandle();
     clearQueue();
@@ -85,6 +106,16 @@ void CCESocket::joinReader()
         m_reader.join();
 }
 
+void CCESocket::joinConnector()
+{
+    if (!m_connector.joinable())
+        return;
+    if (m_connector.get_id() == std::this_thread::get_id())
+        m_connector.detach();
+    else
+        m_connector.join();
+}
+
 void CCESocket::closeHandle()
 {
     if (m_socket >= 0) {
@@ -98,6 +129,9 @@ void CCESocket::clearQueue()
     std::lock_guard lock(queueMutex());
     m_queue.clear();
     m_queuedBytes = 0;
+    m_completeLines = 0;
+    m_unfinishedBytes = 0;
+    m_skippingLine = false;
 }
 
 bool CCESocket::create()
@@ -111,6 +145,7 @@ bool CCESocket::create()
     }
     // A connection the instrument closed leaves a shut-down handle and a finished reader behind.
     joinReader();
+    joinConnector();
     std::lock_guard lock(m_stateMutex);
     closeHandle();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -121,9 +156,6 @@ bool CCESocket::create()
     linger noLinger{};
     noLinger.l_onoff = 0;
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
-    // A send to a peer that stopped reading must not block the caller forever.
-    timeval sendTimeout{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendTimeout, sizeof sendTimeout);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     m_socket = fd;
@@ -134,92 +166,190 @@ bool CCESocket::create()
     return true;
 }
 
+int CCESocket::admitConnect(unsigned port)
+{
+    if (m_socket < 0)
+        return kErrNotSocket;
+    if (m_connecting.load())
+        return kErrInProgress;
+    if (m_kind == 1 && m_state.load() > Created)
+        return kErrAlreadyConnected;
+    if (port >= 65536)
+        return kErrInvalidPort;
+    return 0;
+}
+
 bool CCESocket::connect(unsigned port, const std::string& host)
 {
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (const int error = admitConnect(port)) {
+            m_lastError = error;
+            return false;
+        }
+        m_connecting = true;
+        m_cancelConnect = false;
+    }
+    const int error = runConnect(port, host);
+    endConnect();
+    return error == 0;
+}
+
+bool CCESocket::beginConnect(unsigned port, const std::string& host)
+{
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (const int error = admitConnect(port)) {
+            m_lastError = error;
+            return false;
+        }
+        m_connecting = true;
+        m_cancelConnect = false;
+    }
+    joinConnector(); // an earlier attempt, which has ended
+    m_connector = std::thread([this, port, host] {
+        const int error = runConnect(port, host);
+        endConnect();
+        OnConnect(error);
+    });
+    return true;
+}
+
+void CCESocket::endConnect()
+{
+    std::lock_guard lock(m_stateMutex);
+    m_connecting = false;
+    m_connectEnded.notify_all();
+}
+
+void CCESocket::cancelConnect()
+{
+    {
+        std::unique_lock lock(m_stateMutex);
+        if (m_connecting.load()) {
+            m_cancelConnect = true;
+            m_connectEnded.wait(lock, [this] { return !m_connecting.load(); });
+        }
+    }
+    joinConnector();
+}
+
+int CCESocket::runConnect(unsigned port, const std::string& host)
+{
+    const auto deadline = Clock::now() + m_connectTimeout;
     int fd;
     {
         std::lock_guard lock(m_stateMutex);
-        if (m_socket < 0) {
-            m_lastError = kErrNotSocket;
-            return false;
-        }
-        if (m_kind == 1 && m_state.load() > Created) {
-            m_lastError = kErrAlreadyConnected;
-            return false;
-        }
-        if (port >= 65536) {
-            m_lastError = kErrInvalidPort;
-            return false;
-        }
         fd = m_socket;
     }
     in_addr address{};
-    if (!resolveHost(host, address)) {
-        m_lastError = kErrHostNotFound;
-        return false;
-    }
+    int error = resolveWithin(host, deadline, address);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(static_cast<uint16_t>(port));
     peer.sin_addr = address;
-
-    // Connect without blocking and wait a bounded time, so an unreachable host fails in seconds.
-    if (!setBlocking(fd, false)) {
-        m_lastError = errno;
-        return false;
-    }
-    int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    if (rc != 0 && errno != EINPROGRESS) {
-        m_lastError = errno;
-        setBlocking(fd, true);
-        return false;
-    }
-    if (rc != 0) {
-        pollfd p{fd, POLLOUT, 0};
-        const auto deadline = std::chrono::steady_clock::now() + m_connectTimeout;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                m_lastError = kErrTimedOut;
-                setBlocking(fd, true);
-                return false;
-            }
-            rc = ::poll(&p, 1, static_cast<int>(left.count()));
-            if (rc > 0)
-                break;
-            if (rc < 0 && errno != EINTR) {
-                m_lastError = errno;
-                setBlocking(fd, true);
-                return false;
-            }
+    if (error == 0)
+        error = connectWithin(fd, peer, deadline);
+    if (error == 0) {
+        joinReader(); // a reader of an earlier connection has ended by now
+        std::lock_guard lock(m_stateMutex);
+        if (m_cancelConnect.load()) {
+            error = kErrCancelled;
+        } else {
+            m_peer = peer;
+            m_state = Connected;
+            m_dataSeen = 1;
+            m_readerState = ReaderRunning;
+            m_reader = std::thread([this] { readerLoop(); });
         }
-        int soError = 0;
-        socklen_t len = sizeof soError;
-        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
-        if (soError != 0) {
-            m_lastError = soError;
-            setBlocking(fd, true);
-            return false;
+    }
+    if (error != 0)
+        m_lastError = error;
+    return error;
+}
+
+int CCESocket::resolveWithin(const std::string& host, Clock::time_point deadline, in_addr& address) const
+{
+    if (host.empty() || host.size() > kMaxHostLength)
+        return kErrHostNotFound;
+    if (::inet_pton(AF_INET, host.c_str(), &address) == 1)
+        return 0;
+    // The system's name lookup cannot be interrupted: it runs on a thread of its own, which is
+    // left to finish alone when the deadline or a cancel comes first.
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool found = false;
+        in_addr address{};
+    };
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host] {
+        in_addr found{};
+        const bool ok = lookupName(host, found);
+        std::lock_guard lock(lookup->mutex);
+        lookup->finished = true;
+        lookup->found = ok;
+        lookup->address = found;
+        lookup->done.notify_all();
+    }).detach();
+    std::unique_lock lock(lookup->mutex);
+    while (!lookup->finished) {
+        if (m_cancelConnect.load())
+            return kErrCancelled;
+        const int slice = sliceUntil(deadline);
+        if (slice == 0)
+            return kErrTimedOut;
+        lookup->done.wait_for(lock, std::chrono::milliseconds(slice));
+    }
+    if (!lookup->found)
+        return kErrHostNotFound;
+    address = lookup->address;
+    return 0;
+}
+
+int CCESocket::connectWithin(int fd, const sockaddr_in& peer, Clock::time_point deadline)
+{
+    // Connect without blocking and wait in slices, so that an unreachable host fails in seconds
+    // and a cancel ends the wait at once.
+    if (!setBlocking(fd, false))
+        return errno;
+    int error = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
+        error = errno == EINPROGRESS ? 0 : errno;
+        pollfd p{fd, POLLOUT, 0};
+        for (bool waiting = error == 0; waiting;) {
+            if (m_cancelConnect.load()) {
+                error = kErrCancelled;
+                break;
+            }
+            const int slice = sliceUntil(deadline);
+            if (slice == 0) {
+                error = kErrTimedOut;
+                break;
+            }
+            const int rc = ::poll(&p, 1, slice);
+            if (rc > 0) {
+                int soError = 0;
+                socklen_t len = sizeof soError;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+                error = soError;
+                waiting = false;
+            } else if (rc < 0 && errno != EINTR) {
+                error = errno;
+                waiting = false;
+            }
         }
     }
     setBlocking(fd, true);
-
-    joinReader(); // a reader of an earlier connection has ended by now
-    {
-        std::lock_guard lock(m_stateMutex);
-        m_peer = peer;
-        m_state = Connected;
-        m_dataSeen = 1;
-        m_readerState = ReaderRunning;
-    }
-    m_reader = std::thread([this] { readerLoop(); });
-    return true;
+    return error;
 }
 
 void CCESocket::disconnect()
 {
-    const bool onReader = m_reader.joinable() && m_reader.get_id() == std::this_thread::get_id();
+    const bool onReader = t_readerOf == this;
+    if (!onReader)
+        cancelConnect();
     {
         std::lock_guard lock(m_stateMutex);
         if (m_socket < 0)
@@ -258,31 +388,76 @@ int CCESocket::sendLine(const std::string& text)
         m_lastError = kErrNoData;
         return -1;
     }
+    // A line-end byte inside would make the peer read two lines, the first of them cut short.
+    if (text.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos) {
+        m_lastError = kErrLineEndInText;
+        return -1;
+    }
     std::string bytes = text;
-    switch (m_lineEnd) {
+    switch (m_lineEnd.load()) {
     case LineEndZero: bytes.push_back('\0'); break;
     case LineEndCrLf: bytes += "\r\n"; break;
     default: bytes.push_back('\n'); break;
     }
+    const auto deadline = Clock::now() + m_sendTimeout;
     std::size_t sent = 0;
+    int error = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_lastError = errno;
-            return -1;
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
         }
-        sent += static_cast<std::size_t>(n);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            error = errno;
+            break;
+        }
+        // The peer is not taking data: wait for room, within the send timeout.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            error = kErrTimedOut;
+            break;
+        }
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, static_cast<int>(left.count()));
+    }
+    if (error != 0) {
+        // Part of the line may be out: close, so that nothing sent later completes it.
+        disconnect();
+        m_lastError = error;
+        return -1;
     }
     return static_cast<int>(sent);
+}
+
+void CCESocket::setLineEnd(int lineEnd)
+{
+    std::lock_guard lock(queueMutex());
+    m_lineEnd = lineEnd;
+    // The queued bytes are counted again for the new terminator.
+    const char end = terminator();
+    m_completeLines = 0;
+    m_unfinishedBytes = 0;
+    for (const Block& block : m_queue)
+        for (std::size_t i = block.pos; i < block.bytes.size(); ++i) {
+            if (block.bytes[i] == end) {
+                ++m_completeLines;
+                m_unfinishedBytes = 0;
+            } else {
+                ++m_unfinishedBytes;
+            }
+        }
 }
 
 bool CCESocket::readLine(std::string& line)
 {
     line.clear();
-    const char terminator = m_lineEnd == LineEndZero ? '\0' : '\n';
+    const char end = terminator();
     std::lock_guard lock(queueMutex());
+    if (m_completeLines == 0)
+        return false;
     std::size_t length = 0;
     bool found = false;
     std::size_t lastBlock = 0;
@@ -290,7 +465,7 @@ bool CCESocket::readLine(std::string& line)
         const Block& block = m_queue[b];
         for (std::size_t i = block.pos; i < block.bytes.size(); ++i) {
             ++length;
-            if (block.bytes[i] == terminator) {
+            if (block.bytes[i] == end) {
                 found = true;
                 lastBlock = b;
                 break;
@@ -311,16 +486,84 @@ bool CCESocket::readLine(std::string& line)
             m_queue.pop_front();
     }
     m_queuedBytes -= length;
+    --m_completeLines;
     return true;
+}
+
+void CCESocket::discardUnfinishedLine()
+{
+    std::lock_guard lock(queueMutex());
+    std::vector<char> none;
+    dropUnfinishedLine(none);
+    m_skippingLine = false;
+}
+
+void CCESocket::dropUnfinishedLine(std::vector<char>& kept)
+{
+    std::size_t drop = m_unfinishedBytes;
+    const std::size_t fromKept = std::min(drop, kept.size());
+    kept.resize(kept.size() - fromKept);
+    drop -= fromKept;
+    while (drop > 0 && !m_queue.empty()) {
+        Block& block = m_queue.back();
+        const std::size_t take = std::min(drop, block.bytes.size() - block.pos);
+        block.bytes.resize(block.bytes.size() - take);
+        m_queuedBytes -= take;
+        drop -= take;
+        if (block.pos == block.bytes.size())
+            m_queue.pop_back();
+    }
+    m_unfinishedBytes = 0;
+}
+
+void CCESocket::queueReceived(const char* data, std::size_t length)
+{
+    std::lock_guard lock(queueMutex());
+    const char end = terminator();
+    const std::size_t limit = m_maxLineLength.load();
+    std::vector<char> kept;
+    kept.reserve(length);
+    std::string_view rest(data, length);
+    while (!rest.empty()) {
+        const std::size_t found = rest.find(end);
+        const bool ended = found != std::string_view::npos;
+        const std::size_t segment = ended ? found + 1 : rest.size();
+        if (m_skippingLine) {
+            m_skippingLine = !ended;
+        } else if (limit != 0 && m_unfinishedBytes + segment + (ended ? 0 : 1) > limit) {
+            // This line cannot fit: drop what is queued of it, and the rest of it as it comes.
+            dropUnfinishedLine(kept);
+            ++m_discardedLines;
+            m_skippingLine = !ended;
+        } else {
+            kept.insert(kept.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(segment));
+            if (ended) {
+                ++m_completeLines;
+                m_unfinishedBytes = 0;
+            } else {
+                m_unfinishedBytes += segment;
+            }
+        }
+        rest.remove_prefix(segment);
+    }
+    if (kept.empty())
+        return;
+    m_queuedBytes += kept.size();
+    if (!m_queue.empty() && m_queue.back().bytes.size() + kept.size() < kCoalesceBelow) {
+        std::vector<char>& last = m_queue.back().bytes;
+        last.insert(last.end(), kept.begin(), kept.end());
+    } else {
+        m_queue.push_back(Block{std::move(kept), 0});
+    }
 }
 
 void CCESocket::readerLoop()
 {
+    t_readerOf = this;
     const int fd = m_socket;
     const std::size_t size = static_cast<std::size_t>(m_receiveSize);
-    std::vector<char> buffer;
+    std::vector<char> buffer(size);
     while (m_readerState.load() == ReaderRunning) {
-        buffer.assign(size, 0);
         const ssize_t n = ::recv(fd, buffer.data(), size, 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -334,13 +577,7 @@ void CCESocket::readerLoop()
         const auto length = static_cast<std::size_t>(n);
         if (OnData(buffer.data(), length))
             continue;
-        {
-            std::lock_guard lock(queueMutex());
-            buffer.resize(length);
-            m_queue.push_back(Block{std::move(buffer), 0});
-            m_queuedBytes += length;
-        }
-        buffer = {};
+        queueReceived(buffer.data(), length);
         OnReceive();
     }
     m_readerState = ReaderStopping;

@@ -9,7 +9,8 @@ CClientSocket::CClientSocket(Owner owner)
 
 CClientSocket::~CClientSocket()
 {
-    // The reader thread calls OnReceive/OnClose of this class; stop it while they are still valid.
+    // The reader and connect threads call the notifications of this class; stop them while they
+    // are still valid.
     shutdownReader();
 }
 
@@ -34,6 +35,11 @@ void CClientSocket::OnReceive()
 void CClientSocket::OnClose(int)
 {
     notify(kMsgSocketClosed);
+}
+
+void CClientSocket::OnConnect(int)
+{
+    notify(kMsgSocketConnected);
 }
 
 } // namespace remote

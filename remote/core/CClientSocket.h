@@ -1,7 +1,8 @@
 #pragma once
 // The instrument link's socket: turns the reader thread's notifications into messages for its
 // owner. The owner supplies the function that delivers them; the desktop program's function
-// queues them to the user-interface thread, so nothing else ever runs on the reader thread.
+// queues them to the user-interface thread, so nothing else ever runs on the reader thread or on
+// the thread of a connect.
 
 #include "CCESocket.h"
 
@@ -13,6 +14,7 @@ namespace remote {
 // Messages delivered to the owner (no parameters).
 constexpr int kMsgSocketData = 2026;   // data arrived
 constexpr int kMsgSocketClosed = 2027; // the instrument closed the connection
+constexpr int kMsgSocketConnected = 2029; // a connect begun with beginConnect() has ended
 // Message from the reply parser to the settings sheet; the parameter is the group (1 or 2).
 constexpr int kMsgRefreshPage = 2028;
 
@@ -29,6 +31,7 @@ public:
 protected:
     void OnReceive() override;
     void OnClose(int reason) override;
+    void OnConnect(int error) override;
 
 private:
     void notify(int message);

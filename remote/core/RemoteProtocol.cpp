@@ -1,5 +1,7 @@
 #include "RemoteProtocol.h"
 
+#include <algorithm>
+
 namespace remote {
 
 namespace {
@@ -7,6 +9,16 @@ namespace {
 std::string flag(std::string_view value)
 {
     return value == "1" ? "1" : "0";
+}
+
+// Control bytes (zero, CR, LF, ...) never belong to a setting; a value holding one would end or
+// cut the settings line it is sent back in.
+bool holdsControlByte(std::string_view value)
+{
+    return std::any_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }
 
 void appendPair(std::string& line, const char* key, const std::string& value)
@@ -89,6 +101,8 @@ int applyReplyLine(std::string_view line, InstrumentSettings& s)
     for (const KeyValue& kv : splitPairs(line.substr(1))) {
         const std::string& k = kv.key;
         const std::string& v = kv.value;
+        if (holdsControlByte(v))
+            continue;
         if (group == '1') {
             if (k == "Language")
                 s.Language = flag(v);

@@ -25,7 +25,8 @@ std::string testSettingsLine(const InstrumentSettings& s);
 
 // Applies one reply line (its line end, if any, is stripped first) to the settings. Returns the
 // group it updated (1 or 2), or 0 when the line was ignored: shorter than four characters or of
-// an unknown group. Unknown keys and fields without "=" are skipped; keys compare exactly.
+// an unknown group. Unknown keys, fields without "=" and values holding a control byte (zero,
+// CR, ...) are skipped; keys compare exactly.
 int applyReplyLine(std::string_view line, InstrumentSettings& s);
 
 // Applies every line of a received text in order, each under its own group. Returns the groups

@@ -67,6 +67,9 @@ TEST(RemoteProtocol, ReplyParser)
          {{"TestWave", "9999"}, {"DateTime", "old"}, {"Language", "0"}}},
         {"short lines and unknown groups change nothing", "1\n2A\n3TestWave=1310,\n\n", {},
          {{"TestWave", "9999"}}},
+        {"a value with a control byte is skipped, the other pairs are taken",
+         std::string("2TestWave=15\r50,TestUnit=\0ft,TestMode=1,Resolution=\x01,TestTime=\xc3\xa9,\n", 66), {2},
+         {{"TestWave", "9999"}, {"TestUnit", "mi"}, {"TestMode", "1"}, {"TestTime", "\xc3\xa9"}}},
     };
     for (const Case& c : cases) {
         InstrumentSettings s;

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,11 +31,8 @@
 #include <QTimer>
 #include <QTimeEdit>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <cstdlib>
+#include <functional>
 
 using namespace remote;
 using namespace std::chrono_literals;
@@ -56,9 +54,17 @@ bool waitUntil(F condition, int ms = 4000)
     return true;
 }
 
+// Presses Connect and lets the event loop run until the attempt has ended.
+bool clickConnect(CRemoteConnDlg* dialog)
+{
+    otdrFindChild<QPushButton>(dialog, ids::kConnect)->click();
+    return waitUntil([&] { return !dialog->isConnecting(); }, 8000);
+}
+
 struct Warning {
     QString text;
     QString caption;
+    QString detail;
 };
 
 class RemoteUiTest : public ::testing::Test, protected SimulatorFixture {
@@ -69,9 +75,8 @@ protected:
         ASSERT_TRUE(program.valid());
         setLanguage(kLanguageEnglish);
         instrumentSettings() = InstrumentSettings{};
-        remoteUiHooks().warn = [this](QWidget*, const QString& text, const QString& caption) {
-            warnings.push_back({text, caption});
-        };
+        remoteUiHooks().warn = [this](QWidget*, const QString& text, const QString& caption,
+                                      const QString& detail) { warnings.push_back({text, caption, detail}); };
         // Never touch the machine's clock from a test.
         remoteUiHooks().setClock = [this](const QDateTime& when) {
             clockSetTo.push_back(when);
@@ -106,7 +111,7 @@ protected:
         dialog->setAddress(QStringLiteral("127.0.0.1"));
         dialog->setPort(sim.port());
         dialog->showCentered();
-        control(dialog.get(), ids::kConnect)->click();
+        ASSERT_TRUE(clickConnect(dialog.get()));
         ASSERT_TRUE(dialog->isConnected());
         ASSERT_TRUE(sim.waitForClient(3s));
     }
@@ -244,54 +249,200 @@ TEST_F(RemoteUiTest, FailedConnectReportsAndCloses)
     dialog->setAddress(QStringLiteral("127.0.0.1"));
     dialog->setPort(closedLoopbackPort());
     dialog->showCentered();
-    control(dialog.get(), ids::kConnect)->click();
+    ASSERT_TRUE(clickConnect(dialog.get()));
     EXPECT_FALSE(dialog->isConnected());
     EXPECT_EQ(dialog->socket().state(), CCESocket::Closed);
     EXPECT_EQ(status, text(tk::IDS_REMOTE_DISCONNECT));
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].text, text(tk::IDS_REMOTE_DISCONNECT_CHECK));
     EXPECT_EQ(warnings[0].caption, text(tk::IDS_REMOTE_NOTICE));
+    EXPECT_EQ(warnings[0].detail, text(texts::IDS_REMOTE_FAIL_REFUSED));
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(control(dialog.get(), ids::kConnect)->isEnabled());
     EXPECT_EQ(readConfig(cfg::kRemoteSetting, cfg::kIp), storedIp) << "only a working address is kept";
 
     // A port out of range fails the same way.
     dialog->setPort(70000);
-    control(dialog.get(), ids::kConnect)->click();
-    EXPECT_EQ(warnings.size(), 2u);
+    ASSERT_TRUE(clickConnect(dialog.get()));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[1].text, text(tk::IDS_REMOTE_DISCONNECT_CHECK));
+    EXPECT_EQ(warnings[1].detail, text(texts::IDS_REMOTE_FAIL_ADDRESS));
 }
 
 TEST_F(RemoteUiTest, UnansweredConnectGivesUpWithTheFailureMessage)
 {
-    // A listener that never accepts and whose queue is full: the connect gets no answer.
-    const int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ::listen(listenFd, 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const int first = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(first, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-
+    UnansweredListener silent;
     dialog->socket().setConnectTimeout(300ms);
     dialog->setAddress(QStringLiteral("127.0.0.1"));
-    dialog->setPort(ntohs(addr.sin_port));
-    control(dialog.get(), ids::kConnect)->click();
+    dialog->setPort(silent.port);
+    ASSERT_TRUE(clickConnect(dialog.get()));
     EXPECT_FALSE(dialog->isConnected());
     EXPECT_EQ(status, text(tk::IDS_REMOTE_DISCONNECT));
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].text, text(tk::IDS_REMOTE_DISCONNECT_CHECK));
-    ::close(first);
-    ::close(listenFd);
+    EXPECT_EQ(warnings[0].detail, text(texts::IDS_REMOTE_FAIL_TIMEOUT));
+}
+
+TEST_F(RemoteUiTest, ConnectingKeepsTheInterfaceRunningAndCanBeCancelled)
+{
+    UnansweredListener silent;
+    ASSERT_EQ(dialog->socket().connectTimeout(), 4s) << "the bound of a connect";
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+
+    dialog->setAddress(QStringLiteral("127.0.0.1"));
+    dialog->setPort(silent.port);
+    dialog->showCentered();
+    auto* progress = dialog->findChild<QLabel*>(QStringLiteral("connectProgress"));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("connectCancel"));
+    ASSERT_TRUE(progress && cancel);
+    EXPECT_FALSE(cancel->isVisible());
+
+    control(dialog.get(), ids::kConnect)->click(); // returns at once
+    EXPECT_TRUE(dialog->isConnecting());
+    const QString connecting = text(texts::IDS_REMOTE_CONNECTING) + QStringLiteral(" 127.0.0.1:%1").arg(silent.port);
+    EXPECT_EQ(status, connecting);
+    EXPECT_EQ(progress->text(), connecting);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_FALSE(control(dialog.get(), ids::kConnect)->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>(dialog.get(), ids::kIpAddress)->isEnabled());
+    // The event loop runs on while the instrument does not answer.
+    EXPECT_TRUE(waitUntil([&] { return ticks >= 20; }, 3000));
+    EXPECT_TRUE(dialog->isConnecting());
+    if (const char* shot = std::getenv("OTDR_SCREENSHOT_DIR"))
+        dialog->grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/remote-connecting.png"));
+
+    cancel->click();
+    EXPECT_FALSE(dialog->isConnecting());
+    EXPECT_FALSE(dialog->isConnected());
+    EXPECT_TRUE(dialog->isVisible()) << "the address can be corrected at once";
+    EXPECT_EQ(status, text(texts::IDS_REMOTE_CONNECT_CANCELLED));
+    EXPECT_EQ(progress->text(), text(texts::IDS_REMOTE_CONNECT_CANCELLED));
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_TRUE(control(dialog.get(), ids::kConnect)->isEnabled());
+    EXPECT_TRUE(control<QLineEdit>(dialog.get(), ids::kIpAddress)->isEnabled());
+    if (const char* shot = std::getenv("OTDR_SCREENSHOT_DIR"))
+        dialog->grab().save(QString::fromLocal8Bit(shot) + QStringLiteral("/remote-cancelled.png"));
+
+    // Closing the dialog while connecting cancels as well.
+    control(dialog.get(), ids::kConnect)->click();
+    ASSERT_TRUE(dialog->isConnecting());
+    dialog->reject();
+    EXPECT_FALSE(dialog->isConnecting());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(status, text(texts::IDS_REMOTE_CONNECT_CANCELLED));
+
+    // Nothing of the cancelled attempts comes back later, and the next connect works.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings.empty());
+    connectToSim();
+    EXPECT_EQ(status, text(tk::IDS_REMOTE_CONNECT));
+}
+
+TEST_F(RemoteUiTest, LinkFaultsEndInAStatusAndAMessage)
+{
+    using Sim = instrumentsim::InstrumentSimulator;
+    struct Case {
+        const char* what;
+        std::function<void(Sim&)> bend;
+        const char* statusKey;
+        const char* messageKey; // nullptr: no message
+        bool refreshed;
+        bool staysConnected;
+    };
+    const std::string megabyte(1024 * 1024, 'x');
+    const std::vector<Case> cases{
+        {"a reply trickled byte by byte", [](Sim& s) { s.setTrickle(1ms); }, tk::IDS_REMOTE_CONNECT, nullptr,
+         true, true},
+        {"a reply cut in the middle, then the connection closed", [](Sim& s) { s.setCutReply(true); },
+         tk::IDS_REMOTE_DISCONNECT, texts::IDS_REMOTE_CLOSED_BEFORE_REPLY, false, false},
+        {"garbage: non-ASCII, zero bytes, no line end",
+         [](Sim& s) { s.setReplyOverride(Sim::garbageReply()); }, texts::IDS_REMOTE_BAD_REPLY,
+         texts::IDS_REMOTE_BAD_REPLY_CHECK, false, true},
+        {"a line of a megabyte", [&](Sim& s) { s.setReplyOverride(megabyte + "\n"); }, texts::IDS_REMOTE_BAD_REPLY,
+         texts::IDS_REMOTE_BAD_REPLY_CHECK, false, true},
+        {"accepted, never answered", [](Sim& s) { s.setSilent(true); }, texts::IDS_REMOTE_NO_REPLY,
+         texts::IDS_REMOTE_NO_REPLY_CHECK, false, true},
+    };
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    dialog->setReplyTimeout(500ms);
+    sheet->show();
+    QWidget* page = sheet->testPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.setTrickle(0ms);
+        sim.setCutReply(false);
+        sim.setReplyOverride("");
+        sim.setSilent(false);
+        if (!dialog->isConnected())
+            connectToSim();
+        warnings.clear();
+        instrumentSettings().TestRange = "2000";
+        sheet->testPage()->fill();
+        sim.setSetting("TestRange", "160000");
+        c.bend(sim);
+        const int ticksBefore = ticks;
+
+        control(page, ids::kOtdrToPc)->click();
+        ASSERT_TRUE(waitUntil([&] { return !warnings.empty() || checked(page, ids::kRange160km); }, 8000));
+        EXPECT_GT(ticks, ticksBefore) << "the interface ran on meanwhile";
+        EXPECT_EQ(status, text(c.statusKey));
+        if (c.messageKey) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0].text, text(c.messageKey));
+            EXPECT_EQ(warnings[0].caption, text(tk::IDS_REMOTE_NOTICE));
+        } else {
+            EXPECT_TRUE(warnings.empty());
+        }
+        EXPECT_EQ(checked(page, ids::kRange160km), c.refreshed);
+        EXPECT_EQ(instrumentSettings().TestRange, c.refreshed ? "160000" : "2000");
+        EXPECT_EQ(dialog->isConnected(), c.staysConnected);
+    }
+}
+
+TEST_F(RemoteUiTest, ASendThatCannotGoOutWholeClosesTheLinkAndSaysSo)
+{
+    connectToSim();
+    bool closed = false;
+    QObject::connect(dialog.get(), &CRemoteConnDlg::connectionChanged, [&](bool up) { closed = !up; });
+    // A unit value with a line end (a hand-edited configuration, say) that no radio shows.
+    instrumentSettings().TestUnit = "m\r";
+    sheet->show();
+    sheet->tabs()->setCurrentIndex(1);
+    control(sheet->testPage(), ids::kPcToOtdr)->click();
+    EXPECT_FALSE(dialog->isConnected());
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(status, text(tk::IDS_REMOTE_DISCONNECT));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].text, text(texts::IDS_REMOTE_SEND_FAILED));
+    ASSERT_TRUE(sim.waitForNoClient(3s));
+    EXPECT_TRUE(sim.receivedLines().empty()) << "nothing of the line went out";
+}
+
+TEST_F(RemoteUiTest, LinkTextsExistInEveryLanguage)
+{
+    for (int language : {kLanguageChinese, kLanguageEnglish, kLanguagePortuguese}) {
+        setLanguage(language);
+        for (const char* key : texts::linkTextKeys()) {
+            const std::string shown = loadText(key);
+            EXPECT_FALSE(shown.empty()) << language << ": " << key;
+            EXPECT_NE(shown, key) << language << ": " << key;
+        }
+    }
+    EXPECT_NE(loadText(texts::IDS_REMOTE_CONNECTING), loadText(texts::IDS_REMOTE_NO_REPLY));
 }
 
 TEST_F(RemoteUiTest, ConnectWhileConnectedClosesAndStaysOpen)
 {
     connectToSim();
     dialog->showCentered();
-    control(dialog.get(), ids::kConnect)->click();
+    ASSERT_TRUE(clickConnect(dialog.get()));
     EXPECT_FALSE(dialog->isConnected());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(status, text(tk::IDS_REMOTE_DISCONNECT));
@@ -342,7 +493,7 @@ TEST_F(RemoteUiTest, FrameEntryPointRunsTheCommandsAndFollowsTheLanguage)
 
     link->dialog()->setAddress(QStringLiteral("127.0.0.1"));
     link->dialog()->setPort(sim.port());
-    otdrFindChild<QPushButton>(link->dialog(), ids::kConnect)->click();
+    ASSERT_TRUE(clickConnect(link->dialog()));
     EXPECT_EQ(frameStatus, text(tk::IDS_REMOTE_CONNECT));
 
     // The sheet runs modally; a reply arriving meanwhile refreshes its page.

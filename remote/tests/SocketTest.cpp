@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -47,35 +46,6 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<int> m_messages;
-};
-
-// A loopback listener that never accepts, with its queue already full: connects to it hang.
-class FullListener {
-public:
-    FullListener()
-    {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(m_listen, 0);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&addr), &len);
-        port = ntohs(addr.sin_port);
-        m_first = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(m_first, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    }
-    ~FullListener()
-    {
-        ::close(m_first);
-        ::close(m_listen);
-    }
-    unsigned port = 0;
-
-private:
-    int m_listen = -1;
-    int m_first = -1;
 };
 
 class SocketTest : public ::testing::Test, protected SimulatorFixture {
@@ -145,7 +115,7 @@ TEST_F(SocketTest, ConnectToClosedPortFailsWithTheSystemError)
 
 TEST_F(SocketTest, ConnectGivesUpAfterItsTimeout)
 {
-    FullListener listener;
+    UnansweredListener listener;
     socket.setConnectTimeout(300ms);
     ASSERT_TRUE(socket.create());
     const auto start = std::chrono::steady_clock::now();
@@ -154,6 +124,84 @@ TEST_F(SocketTest, ConnectGivesUpAfterItsTimeout)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     socket.disconnect();
     EXPECT_EQ(socket.state(), CCESocket::Closed);
+}
+
+TEST_F(SocketTest, BeginConnectReportsItsEndFromItsOwnThread)
+{
+    UnansweredListener silent;
+    struct Case {
+        const char* what;
+        unsigned port;
+        int error; // 0: connected
+    };
+    const Case cases[] = {{"simulator", sim.port(), 0},
+                          {"refused", closedLoopbackPort(), ECONNREFUSED},
+                          {"no answer", silent.port, remote::kErrTimedOut}};
+    socket.setConnectTimeout(300ms);
+    int ended = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(socket.create()) << c.what;
+        ASSERT_TRUE(socket.beginConnect(c.port, "127.0.0.1")) << c.what;
+        if (c.port == silent.port) {
+            // A second attempt while the first is under way is refused at once.
+            EXPECT_FALSE(socket.beginConnect(c.port, "127.0.0.1"));
+            EXPECT_EQ(socket.lastError(), remote::kErrInProgress);
+        }
+        ASSERT_TRUE(log.waitFor(remote::kMsgSocketConnected, ++ended)) << c.what;
+        EXPECT_FALSE(socket.connecting());
+        EXPECT_EQ(socket.state() == CCESocket::Connected, c.error == 0) << c.what;
+        if (c.error != 0) {
+            EXPECT_EQ(socket.lastError(), c.error) << c.what;
+        }
+        socket.disconnect();
+    }
+    // Refused before any network work: no thread, no message.
+    ASSERT_TRUE(socket.create());
+    EXPECT_FALSE(socket.beginConnect(65536, "127.0.0.1"));
+    EXPECT_EQ(socket.lastError(), remote::kErrInvalidPort);
+    EXPECT_EQ(log.count(remote::kMsgSocketConnected), ended);
+}
+
+TEST_F(SocketTest, CancelEndsAPendingConnectAndALaterConnectWorks)
+{
+    UnansweredListener silent;
+    ASSERT_EQ(socket.connectTimeout(), 4s);
+    ASSERT_TRUE(socket.create());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(socket.beginConnect(silent.port, "127.0.0.1"));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(socket.connecting());
+    socket.cancelConnect();
+    EXPECT_FALSE(socket.connecting());
+    EXPECT_EQ(socket.lastError(), remote::kErrCancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "the cancel waited for the timeout";
+    ASSERT_TRUE(log.waitFor(remote::kMsgSocketConnected, 1));
+    EXPECT_LT(socket.state(), CCESocket::Connected);
+
+    // A blocking connect is cancelled from another thread the same way.
+    socket.disconnect();
+    ASSERT_TRUE(socket.create());
+    std::thread canceller([this] {
+        std::this_thread::sleep_for(100ms);
+        socket.cancelConnect();
+    });
+    EXPECT_FALSE(socket.connect(silent.port, "127.0.0.1"));
+    canceller.join();
+    EXPECT_EQ(socket.lastError(), remote::kErrCancelled);
+
+    socket.disconnect();
+    connect();
+    EXPECT_EQ(socket.sendLine("get1"), 5);
+}
+
+TEST_F(SocketTest, DestroyingASocketWhileItConnectsEndsTheAttempt)
+{
+    UnansweredListener silent;
+    auto other = std::make_unique<CClientSocket>(log.owner());
+    ASSERT_TRUE(other->create());
+    ASSERT_TRUE(other->beginConnect(silent.port, "127.0.0.1"));
+    other.reset();
+    EXPECT_TRUE(log.waitFor(remote::kMsgSocketConnected, 1));
 }
 
 TEST_F(SocketTest, ResolvesHostNames)
@@ -223,6 +271,85 @@ TEST_F(SocketTest, ZeroByteLineEndsAndLongLines)
     ASSERT_TRUE(socket.readLine(line));
     EXPECT_EQ(line, longLine + std::string("\0", 1));
     EXPECT_EQ(socket.queuedBytes(), 0u);
+}
+
+TEST_F(SocketTest, OverLongLinesAreDroppedAndTheQueueStaysBounded)
+{
+    connect();
+    constexpr std::size_t kLimit = 64;
+    socket.setMaxLineLength(kLimit);
+    const std::string longLine = std::string(100, 'x') + "\n";
+    const std::string flood(300000, 'y'); // never ends its line, in many blocks
+    struct Case {
+        const char* what;
+        std::vector<std::string> chunks;
+        std::vector<std::string> lines;
+        std::size_t discarded;
+    };
+    const std::vector<Case> cases{
+        {"in one block, between good lines", {"a\n" + longLine + "b\n"}, {"a\n", "b\n"}, 1},
+        {"spread over blocks", {"c\n" + longLine.substr(0, 40), longLine.substr(40, 40), longLine.substr(80) + "d\n"},
+         {"c\n", "d\n"}, 1},
+        {"just fitting", {std::string(kLimit - 1, 'z') + "\n"}, {std::string(kLimit - 1, 'z') + "\n"}, 0},
+        {"one byte over", {std::string(kLimit, 'z') + "\ne\n"}, {"e\n"}, 1},
+        {"a flood without a line end", {flood, flood, "\nf\n"}, {"f\n"}, 1},
+    };
+    for (const Case& c : cases) {
+        const std::size_t discardedBefore = socket.discardedLines();
+        for (const std::string& chunk : c.chunks) {
+            ASSERT_TRUE(sim.sendRaw(chunk)) << c.what;
+            std::this_thread::sleep_for(5ms);
+            EXPECT_LE(socket.queuedBytes(), kLimit + 2) << c.what;
+        }
+        std::vector<std::string> lines;
+        std::string line;
+        for (int i = 0; i < 300 && lines.size() < c.lines.size(); ++i) {
+            if (socket.readLine(line))
+                lines.push_back(line);
+            else
+                std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_EQ(lines, c.lines) << c.what;
+        EXPECT_EQ(socket.discardedLines() - discardedBefore, c.discarded) << c.what;
+        EXPECT_EQ(socket.queuedBytes(), 0u) << c.what;
+    }
+    EXPECT_EQ(socket.state(), CCESocket::Connected);
+}
+
+TEST_F(SocketTest, SendLineRefusesALineEndInsideTheText)
+{
+    connect();
+    for (const std::string& text : {std::string("2TestWave=1550\n,"), std::string("1Language=1\r,"),
+                                   std::string("get1\0get2", 9)}) {
+        EXPECT_EQ(socket.sendLine(text), -1);
+        EXPECT_EQ(socket.lastError(), remote::kErrLineEndInText);
+    }
+    EXPECT_EQ(socket.state(), CCESocket::Connected);
+    EXPECT_EQ(socket.sendLine("get1"), 5);
+    ASSERT_TRUE(sim.waitForLines(1, 3s));
+    EXPECT_EQ(sim.receivedBytes(), "get1\n") << "nothing of the refused texts went out";
+}
+
+TEST_F(SocketTest, ASendThatStallsClosesTheLinkAndLeavesNoHalfLine)
+{
+    connect();
+    sim.setReading(false);
+    socket.setSendTimeout(200ms);
+    // More than the buffers of both ends take while the instrument reads nothing (a few MB here).
+    const std::string huge(32 * 1024 * 1024, 'x');
+    EXPECT_EQ(socket.sendLine(huge), -1);
+    EXPECT_EQ(socket.lastError(), remote::kErrTimedOut);
+    EXPECT_EQ(socket.state(), CCESocket::Closed);
+    EXPECT_EQ(log.count(remote::kMsgSocketClosed), 0) << "closed by this side";
+
+    // The instrument reads what arrived: part of the line, then the end of the connection.
+    sim.setReading(true);
+    ASSERT_TRUE(sim.waitForNoClient(5s));
+    EXPECT_GT(sim.receivedBytes().size(), 0u);
+    EXPECT_LT(sim.receivedBytes().size(), huge.size());
+    EXPECT_TRUE(sim.receivedLines().empty()) << "a cut line must never read as a line";
+    EXPECT_EQ(socket.sendLine("get1"), -1);
+    EXPECT_EQ(socket.lastError(), remote::kErrNotConnected);
 }
 
 TEST_F(SocketTest, InstrumentClosingTheConnectionIsAnnouncedOnce)

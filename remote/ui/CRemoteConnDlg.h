@@ -1,12 +1,15 @@
 #pragma once
 // The remote-connection dialog: address and port of the instrument, Connect and Disconnect. It
-// owns the link's socket, collects the instrument's replies into the process-wide
-// InstrumentSettings and announces each refreshed group with settingsReceived().
+// runs the link (a LinkSession: the socket, the replies collected into the process-wide
+// InstrumentSettings, the bounded waits) and announces each refreshed group with
+// settingsReceived().
 //
 // Modeless; the main frame creates it hidden and shows it (centred) for the Remote Connection
-// command. Connection states are reported through the status callback (pane 1 of the status bar).
+// command. Connecting runs off the interface thread: meanwhile the dialog shows that it is
+// connecting and offers Cancel. Connection states are reported through the status callback
+// (pane 1 of the status bar); faults also by a message box saying what to check.
 
-#include "CClientSocket.h"
+#include "LinkSession.h"
 
 #include <QDialog>
 
@@ -15,7 +18,9 @@
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace remote {
 
@@ -33,9 +38,17 @@ public:
     void showCentered();
 
     bool isConnected() const;
-    // Sends a line to the instrument; false when not connected or the send failed.
+    // A connect is under way.
+    bool isConnecting() const;
+    // Sends a line to the instrument; false when not connected or the send failed (which closes
+    // the link and is reported).
     bool sendLine(const std::string& line);
-    CClientSocket& socket() { return *m_socket; }
+    // Sends the request of a group (1 system, 2 test) and waits, without blocking, a bounded time
+    // for its reply; no reply in time is reported. False when it could not be sent.
+    bool requestSettings(int group);
+    CClientSocket& socket() { return m_session->socket(); }
+    // How long a request waits for its reply (the default suits the instrument; tests shorten it).
+    void setReplyTimeout(std::chrono::milliseconds timeout);
 
     // The address and port as entered ("%d.%d.%d.%d"; a text that is no dotted address gives
     // 255.255.255.255).
@@ -47,6 +60,11 @@ public:
     // Connect (1533) and Disconnect (1534), also reachable from the buttons.
     void onConnect();
     void onDisconnect();
+    // Cancel, shown while connecting: ends the attempt; the dialog stays open.
+    void onCancelConnect();
+
+    // Closing the dialog while connecting cancels the attempt.
+    void reject() override;
 
 Q_SIGNALS:
     // A reply refreshed InstrumentSettings: group 1 system settings, 2 test settings.
@@ -56,17 +74,30 @@ Q_SIGNALS:
 
 private:
     void onSocketMessage(int message);
+    void onConnectEnded();
     void onData();
+    void onClosedByInstrument();
+    void onReplyTimeout();
+    void armReplyTimer();
+    void showConnecting(bool connecting);
+    // Shows a fault: its status text, and its message box with the explanation.
+    void report(LinkFault fault);
     void status(const char* key);
+    QWidget* messageParent();
 
-    std::unique_ptr<CClientSocket> m_socket;
+    std::unique_ptr<LinkSession> m_session;
     StatusCallback m_status;
+    QString m_target;
     QLineEdit* m_ip = nullptr;
     QLineEdit* m_port = nullptr;
     QLabel* m_ipLabel = nullptr;
     QLabel* m_portLabel = nullptr;
     QPushButton* m_connect = nullptr;
     QPushButton* m_disconnect = nullptr;
+    QLabel* m_progress = nullptr;
+    QProgressBar* m_busy = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QTimer* m_replyTimer = nullptr;
 };
 
 // Parses a dotted IPv4 address into four bytes; false when the text is not one.

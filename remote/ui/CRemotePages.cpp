@@ -70,13 +70,23 @@ QHBoxLayout* transferButtons(QPushButton* otdrToPc, QPushButton* pcToOtdr)
 // OTDR-->PC and PC-->OTDR without a connection.
 void warnNotConnected(QWidget* parent)
 {
-    remoteUiHooks().warn(parent, uiText(tk::IDS_NET_CONNECT), QStringLiteral("VOVA Vuvaru"));
+    remoteUiHooks().warn(parent, uiText(tk::IDS_NET_CONNECT), QStringLiteral("VOVA Vuvaru"), QString());
 }
 
+// A send that fails is reported by the connection dialog, which closes the link.
 void sendOrWarn(QWidget* parent, CRemoteConnDlg* link, const std::string& line)
 {
     if (link && link->isConnected())
         link->sendLine(line);
+    else
+        warnNotConnected(parent);
+}
+
+// The request waits for its reply without blocking; no reply in time is reported.
+void requestOrWarn(QWidget* parent, CRemoteConnDlg* link, int group)
+{
+    if (link && link->isConnected())
+        link->requestSettings(group);
     else
         warnNotConnected(parent);
 }
@@ -174,7 +184,7 @@ void CPageSystemSetting::fill()
 
 void CPageSystemSetting::onOtdrToPc()
 {
-    sendOrWarn(this, m_link, requestLine(kGroupSystem));
+    requestOrWarn(this, m_link, kGroupSystem);
 }
 
 void CPageSystemSetting::onPcToOtdr()
@@ -290,7 +300,7 @@ void CPageTestSetup::fill()
 
 void CPageTestSetup::onOtdrToPc()
 {
-    sendOrWarn(this, m_link, requestLine(kGroupTest));
+    requestOrWarn(this, m_link, kGroupTest);
 }
 
 void CPageTestSetup::onPcToOtdr()

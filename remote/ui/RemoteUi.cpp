@@ -19,8 +19,10 @@ namespace {
 RemoteUiHooks defaultHooks()
 {
     RemoteUiHooks h;
-    h.warn = [](QWidget* parent, const QString& text, const QString& caption) {
+    h.warn = [](QWidget* parent, const QString& text, const QString& caption, const QString& detail) {
         QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, parent);
+        if (!detail.isEmpty())
+            box.setInformativeText(detail);
         box.exec();
     };
     h.setClock = setSystemClock;

@@ -17,8 +17,9 @@ class QWidget;
 namespace remote {
 
 struct RemoteUiHooks {
-    // A message box with an exclamation icon and OK.
-    std::function<void(QWidget* parent, const QString& text, const QString& caption)> warn;
+    // A message box with an exclamation icon and OK; detail, when not empty, explains the text
+    // below it.
+    std::function<void(QWidget* parent, const QString& text, const QString& caption, const QString& detail)> warn;
     // Sets the computer's clock to a local date and time; false when the system refused.
     std::function<bool(const QDateTime& local)> setClock;
 };

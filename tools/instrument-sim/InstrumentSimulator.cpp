@@ -83,6 +83,12 @@ void InstrumentSimulator::stop()
 {
     if (!m_running.exchange(false))
         return;
+    {
+        // Wakes a reply still being written to a client that does not read.
+        std::lock_guard lock(m_mutex);
+        if (m_client >= 0)
+            ::shutdown(m_client, SHUT_RDWR);
+    }
     if (m_thread.joinable())
         m_thread.join();
     dropClient();
@@ -158,6 +164,36 @@ void InstrumentSimulator::setSilent(bool on)
 {
     std::lock_guard lock(m_mutex);
     m_silent = on;
+}
+
+void InstrumentSimulator::setCutReply(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_cutReply = on;
+}
+
+void InstrumentSimulator::setTrickle(std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(m_mutex);
+    m_tricklePause = pause;
+}
+
+void InstrumentSimulator::setReplyOverride(std::string bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_replyOverride = std::move(bytes);
+}
+
+std::string InstrumentSimulator::garbageReply()
+{
+    static const char bytes[] = "\xff\xfe\x80garbage\0\0\x01\n9Unknown=1,\n\xc3\x28 no line end";
+    return std::string(bytes, sizeof bytes - 1);
+}
+
+void InstrumentSimulator::setReading(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_reading = on;
 }
 
 bool InstrumentSimulator::writeAll(int fd, const char* data, std::size_t size)
@@ -247,15 +283,24 @@ bool InstrumentSimulator::waitForBytes(std::size_t count, std::chrono::milliseco
     return m_changed.wait_for(lock, timeout, [&] { return m_received.size() >= count; });
 }
 
-void InstrumentSimulator::writeReply(const std::string& reply)
+void InstrumentSimulator::writeReply(const std::string& fullReply)
 {
     int parts;
     bool closeAfter;
+    std::chrono::milliseconds tricklePause;
+    std::string reply = fullReply;
     {
         std::lock_guard lock(m_mutex);
         parts = m_splitParts;
         closeAfter = m_closeAfterReply;
+        tricklePause = m_tricklePause;
+        if (m_cutReply) {
+            reply.resize(reply.size() / 2);
+            closeAfter = true;
+        }
     }
+    if (tricklePause.count() > 0)
+        parts = static_cast<int>(reply.size());
     {
         std::lock_guard write(m_writeMutex);
         int fd;
@@ -265,7 +310,7 @@ void InstrumentSimulator::writeReply(const std::string& reply)
         }
         if (fd < 0)
             return;
-        parts = std::min<int>(parts, static_cast<int>(reply.size()));
+        parts = std::max(1, std::min<int>(parts, static_cast<int>(reply.size())));
         const std::size_t piece = reply.size() / static_cast<std::size_t>(parts);
         std::size_t offset = 0;
         for (int i = 0; i < parts; ++i) {
@@ -274,7 +319,7 @@ void InstrumentSimulator::writeReply(const std::string& reply)
                 break;
             offset += size;
             if (i + 1 < parts)
-                std::this_thread::sleep_for(kSplitPause);
+                std::this_thread::sleep_for(tricklePause.count() > 0 ? tricklePause : kSplitPause);
         }
     }
     if (closeAfter) {
@@ -295,6 +340,8 @@ void InstrumentSimulator::handleLine(const std::string& line)
             reply = system ? buildReply('1', m_system) : buildReply('2', m_test);
             if (m_coalesce)
                 reply += system ? buildReply('2', m_test) : buildReply('1', m_system);
+            if (!m_replyOverride.empty())
+                reply = m_replyOverride;
         } else if (line.size() > 1 && (line[0] == '1' || line[0] == '2')) {
             // A settings line: store every known key of its group.
             Pairs& group = line[0] == '1' ? m_system : m_test;
@@ -322,10 +369,12 @@ void InstrumentSimulator::serve()
     char buffer[1024];
     while (m_running) {
         bool closeNow;
+        bool reading;
         int client;
         {
             std::lock_guard lock(m_mutex);
             closeNow = m_closeRequested;
+            reading = m_reading;
             client = m_client;
         }
         if (closeNow && client >= 0) {
@@ -333,7 +382,7 @@ void InstrumentSimulator::serve()
             continue;
         }
         pollfd fds[2] = {{m_listen, POLLIN, 0}, {client, POLLIN, 0}};
-        const int n = ::poll(fds, client >= 0 ? 2 : 1, kPollMs);
+        const int n = ::poll(fds, client >= 0 && reading ? 2 : 1, kPollMs);
         if (n <= 0)
             continue;
         if (fds[0].revents & POLLIN) {
@@ -349,7 +398,7 @@ void InstrumentSimulator::serve()
                 continue;
             }
         }
-        if (client >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (client >= 0 && reading && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
             if (got <= 0) {
                 if (got < 0 && errno == EINTR)
@@ -361,12 +410,15 @@ void InstrumentSimulator::serve()
             {
                 std::lock_guard lock(m_mutex);
                 m_received.append(buffer, static_cast<std::size_t>(got));
+                // Lines end with LF (CR LF and a zero byte are accepted too). Only the new bytes
+                // are searched, so that a very long line costs no more than its length.
+                std::size_t from = m_pending.size();
                 m_pending.append(buffer, static_cast<std::size_t>(got));
-                // Lines end with LF (CR LF and a zero byte are accepted too).
                 std::size_t end;
-                while ((end = m_pending.find_first_of(std::string("\n\0", 2))) != std::string::npos) {
+                while ((end = m_pending.find_first_of(std::string("\n\0", 2), from)) != std::string::npos) {
                     std::string line = m_pending.substr(0, end);
                     m_pending.erase(0, end + 1);
+                    from = 0;
                     if (!line.empty() && line.back() == '\r')
                         line.pop_back();
                     lines.push_back(std::move(line));

@@ -2,7 +2,9 @@
 // A small stand-in for the OTDR instrument's settings link: a TCP server on 127.0.0.1 that keeps a
 // set of system and test settings, answers "get1" and "get2" with its settings lines and stores
 // the settings lines it receives. Its behaviour can be bent for tests: replies split over several
-// writes, two replies in one write, the connection closed after a reply, raw bytes sent on demand.
+// writes or trickled byte by byte, two replies in one write, the connection closed after a reply
+// or in the middle of one, other bytes in place of a reply (garbage, a line without end, a very
+// long line), no replies at all, nothing read from the client, raw bytes sent on demand.
 // One client at a time; a new connection replaces the previous one.
 
 #include <atomic>
@@ -51,6 +53,18 @@ public:
     void setCloseAfterReply(bool on);
     // Requests are recorded but not answered (an instrument that does not reply).
     void setSilent(bool on);
+    // A request is answered with the first half of its reply, then the connection is closed.
+    void setCutReply(bool on);
+    // Each reply goes out one byte per write with this pause after each byte; 0 turns it off.
+    void setTrickle(std::chrono::milliseconds pause);
+    // Requests are answered with these bytes in place of the settings line; empty restores the
+    // settings lines.
+    void setReplyOverride(std::string bytes);
+    // Bytes that are no settings line, for setReplyOverride(): non-ASCII bytes, zero bytes, a line
+    // of an unknown group and a last line without its end.
+    static std::string garbageReply();
+    // With false nothing more is read from the client, so that what it sends fills the buffers.
+    void setReading(bool on);
 
     // Sends bytes to the connected client as they are; false without a client.
     bool sendRaw(const std::string& bytes);
@@ -91,6 +105,10 @@ private:
     bool m_coalesce = false;
     bool m_closeAfterReply = false;
     bool m_silent = false;
+    bool m_cutReply = false;
+    std::chrono::milliseconds m_tricklePause{0};
+    std::string m_replyOverride;
+    bool m_reading = true;
     bool m_closeRequested = false;
     std::string m_received;
     std::string m_pending;

@@ -1,57 +1,56 @@
-// otdrcli remote HOST:PORT get system|test
-// otdrcli remote HOST:PORT set system|test KEY=VALUE...
+// otdrcli remote HOST:PORT get system|test [--timeout SECONDS]
+// otdrcli remote HOST:PORT set system|test KEY=VALUE... [--timeout SECONDS]
 //
 // Reads or writes the instrument's settings over its TCP settings link. "get" prints the settings
 // line of the group as one JSON object (keys and values as the instrument sent them). "set" reads
 // the group first, replaces the given values and sends the whole settings line as the settings
 // pages build it: every value passes through the page's controls, so a value a page cannot show
 // is refused, and the instrument's date and time become the computer's current ones unless
-// DateTime is given.
-#include "CClientSocket.h"
+// DateTime is given. Every wait is bounded: the connect by 4 s, the reply by --timeout (5 s), a
+// send by the socket's send timeout; a fault of the link ends in a message saying what happened.
+#include "CliArgs.h"
 #include "Command.h"
 #include "Json.h"
+#include "LinkSession.h"
 #include "RemotePages.h"
 #include "RemoteProtocol.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <mutex>
+#include <optional>
 #include <ostream>
+#include <sstream>
 
 namespace {
 
 using namespace std::chrono_literals;
+using remote::LinkFault;
 
 constexpr auto kConnectTimeout = 4s;
-constexpr auto kReplyTimeout = 5s;
+constexpr double kMaxReplyTimeoutSeconds = 600;
 
-// The link as the program uses it, with a condition variable in place of the window messages.
+// The link as the program runs it (a LinkSession), with the socket's messages taken on this thread
+// in place of the window messages.
 class Link {
 public:
-    Link()
-        : m_socket([this](int message) {
-              std::lock_guard lock(m_mutex);
-              if (message == remote::kMsgSocketClosed)
-                  m_closed = true;
-              ++m_events;
-              m_changed.notify_all();
-          })
+    explicit Link(std::chrono::milliseconds replyTimeout) : m_replyTimeout(replyTimeout)
     {
-        m_socket.setLineEnd(remote::CCESocket::LineEndLf);
-        m_socket.setConnectTimeout(kConnectTimeout);
+        m_session.socket().setConnectTimeout(kConnectTimeout);
+        m_session.setReplyTimeout(replyTimeout);
     }
 
     bool open(const std::string& host, unsigned port, std::string& error)
     {
-        if (!m_socket.create()) {
-            error = "cannot create a socket (error " + std::to_string(m_socket.lastError()) + ")";
-            return false;
-        }
-        if (!m_socket.connect(port, host)) {
-            error = describe(m_socket.lastError());
+        remote::CClientSocket& socket = m_session.socket();
+        if (!socket.create() || !socket.connect(port, host)) {
+            const int code = socket.lastError();
+            error = describe(remote::connectFault(code), code);
             return false;
         }
         return true;
@@ -59,57 +58,73 @@ public:
 
     bool send(const std::string& line, std::string& error)
     {
-        if (m_socket.sendLine(line) < 0) {
-            error = "sending failed: " + describe(m_socket.lastError());
+        if (const LinkFault fault = m_session.send(line); fault != LinkFault::None) {
+            error = describe(fault);
             return false;
         }
         return true;
     }
 
-    // Waits for the settings line of the group; the other group's lines are skipped.
-    bool awaitReply(int group, std::string& reply, std::string& error)
+    // Requests the settings of the group and waits for its line; the other group's lines are
+    // skipped.
+    bool request(int group, std::string& reply, std::string& error)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            std::string line;
-            while (m_socket.readLine(line)) {
-                const std::string_view body = remote::stripLineEnd(line);
-                if (body.size() >= 4 && body.front() == static_cast<char>('0' + group)) {
-                    reply.assign(body);
-                    return true;
+        LinkFault fault = m_session.request(group, Clock::now());
+        while (fault == LinkFault::None) {
+            for (const int message : takeMessages(m_session.nextDeadline())) {
+                if (message == remote::kMsgSocketData) {
+                    const std::vector<int> groups = m_session.takeReplies();
+                    if (std::find(groups.begin(), groups.end(), group) != groups.end()) {
+                        reply = m_session.lastReply(group);
+                        return true;
+                    }
+                } else if (message == remote::kMsgSocketClosed) {
+                    fault = m_session.closedByInstrument();
                 }
             }
-            if (m_closed) {
-                error = "the instrument closed the connection before it replied";
-                return false;
-            }
-            const long events = m_events;
-            if (!m_changed.wait_until(lock, deadline, [&] { return m_events != events; })) {
-                error = "no reply from the instrument within " +
-                        std::to_string(std::chrono::seconds(kReplyTimeout).count()) + " s";
-                return false;
-            }
+            if (fault == LinkFault::None)
+                fault = m_session.expire(Clock::now());
         }
+        error = describe(fault);
+        return false;
     }
 
 private:
-    static std::string describe(int code)
+    using Clock = remote::LinkSession::Clock;
+
+    std::string describe(LinkFault fault, int code = 0) const
     {
-        switch (code) {
-        case remote::kErrTimedOut: return "no answer (timed out)";
-        case remote::kErrHostNotFound: return "unknown host";
-        case remote::kErrInvalidPort: return "invalid port";
-        case remote::kErrNotConnected: return "not connected";
-        default: return code > 0 && code < 10000 ? std::strerror(code) : "error " + std::to_string(code);
+        std::string text = remote::faultDescription(fault);
+        if (fault == LinkFault::NetworkError && code > 0 && code < 10000)
+            text += std::string(": ") + std::strerror(code);
+        if (fault == LinkFault::NoReply || fault == LinkFault::UnreadableReply) {
+            std::ostringstream waited;
+            waited << " (waited " << std::chrono::duration<double>(m_replyTimeout).count() << " s)";
+            text += waited.str();
         }
+        return text;
     }
 
+    std::vector<int> takeMessages(Clock::time_point until)
+    {
+        std::unique_lock lock(m_mutex);
+        m_posted.wait_until(lock, until, [this] { return !m_messages.empty(); });
+        std::vector<int> taken(m_messages.begin(), m_messages.end());
+        m_messages.clear();
+        return taken;
+    }
+
+    std::chrono::milliseconds m_replyTimeout;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
-    long m_events = 0;
-    bool m_closed = false;
-    remote::CClientSocket m_socket; // last: its reader thread stops before the members above go
+    std::condition_variable m_posted;
+    std::deque<int> m_messages;
+    remote::InstrumentSettings m_settings;
+    // Last: its threads stop before the members above go.
+    remote::LinkSession m_session{m_settings, [this](int message) {
+                                      std::lock_guard lock(m_mutex);
+                                      m_messages.push_back(message);
+                                      m_posted.notify_all();
+                                  }};
 };
 
 bool parseTarget(const std::string& target, std::string& host, unsigned& port)
@@ -141,10 +156,24 @@ std::string nowText()
                                   tm.tm_sec);
 }
 
-int runRemote(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int runRemote(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
-    const char* usage = "usage: otdrcli remote HOST:PORT get system|test\n"
-                        "       otdrcli remote HOST:PORT set system|test KEY=VALUE...\n";
+    const char* usage = "usage: otdrcli remote HOST:PORT get system|test [--timeout SECONDS]\n"
+                        "       otdrcli remote HOST:PORT set system|test KEY=VALUE... [--timeout SECONDS]\n";
+    std::optional<double> timeoutSeconds;
+    std::vector<std::string> args;
+    if (const std::string problem = CliArgs().number("--timeout", timeoutSeconds).parse(arguments, args);
+        !problem.empty()) {
+        err << "otdrcli remote: " << problem << "\n" << usage;
+        return kExitUsage;
+    }
+    if (timeoutSeconds && !(*timeoutSeconds > 0 && *timeoutSeconds <= kMaxReplyTimeoutSeconds)) {
+        err << "otdrcli remote: --timeout takes seconds above 0 and up to " << kMaxReplyTimeoutSeconds << "\n";
+        return kExitUsage;
+    }
+    const auto replyTimeout = timeoutSeconds
+        ? std::chrono::milliseconds(static_cast<long long>(std::ceil(*timeoutSeconds * 1000)))
+        : std::chrono::duration_cast<std::chrono::milliseconds>(remote::kReplyTimeout);
     if (args.size() < 3 || (args[1] != "get" && args[1] != "set") ||
         (args[2] != "system" && args[2] != "test") || (args[1] == "get" && args.size() != 3) ||
         (args[1] == "set" && args.size() < 4)) {
@@ -184,14 +213,14 @@ int runRemote(const std::vector<std::string>& args, std::ostream& out, std::ostr
         changes.push_back({key, normalised});
     }
 
-    Link link;
+    Link link(replyTimeout);
     std::string error;
     std::string reply;
     if (!link.open(host, port, error)) {
         err << "otdrcli remote: cannot connect to " << args[0] << ": " << error << "\n";
         return kExitFailure;
     }
-    if (!link.send(remote::requestLine(group), error) || !link.awaitReply(group, reply, error)) {
+    if (!link.request(group, reply, error)) {
         err << "otdrcli remote: " << args[0] << ": " << error << "\n";
         return kExitFailure;
     }
@@ -235,10 +264,12 @@ constexpr const char* kRemoteHelp =
     "get prints the settings line of the group as one JSON object. set reads the group first,\n"
     "replaces the given values and sends the whole settings line as the settings pages build it;\n"
     "a value the pages cannot show is refused, and the instrument's date and time become the\n"
-    "computer's unless DateTime is given.\n";
+    "computer's unless DateTime is given. The connect gives up after 4 s; a fault of the link\n"
+    "(no reply, an unreadable or cut reply, a failed send) ends with exit code 1 and a message.\n"
+    "  --timeout SECONDS  how long to wait for the instrument's reply (default 5)\n";
 
 } // namespace
 
-OTDRCLI_COMMAND({"remote", "HOST:PORT get|set system|test [KEY=VALUE...]",
+OTDRCLI_COMMAND({"remote", "HOST:PORT get|set system|test [KEY=VALUE...] [--timeout SECONDS]",
                  "read or write the instrument's system or test settings over its TCP link", kRemoteHelp,
                  &runRemote});

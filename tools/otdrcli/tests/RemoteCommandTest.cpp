@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -105,7 +106,14 @@ TEST_F(OtdrcliRemote, ConnectionFailuresAreClearAndNonZero)
     const CliRun refused = run({"127.0.0.1:" + std::to_string(closedLoopbackPort()), "get", "system"});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("cannot connect to 127.0.0.1:"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("connection refused"), std::string::npos) << refused.err;
     EXPECT_TRUE(refused.out.empty());
+
+    // An address that does not answer: the connect gives up after its 4 s.
+    UnansweredListener silent;
+    const CliRun unanswered = run({"127.0.0.1:" + std::to_string(silent.port), "get", "system"});
+    EXPECT_EQ(unanswered.exitCode, 1);
+    EXPECT_NE(unanswered.err.find("no answer in time"), std::string::npos) << unanswered.err;
 
     // The instrument hangs up instead of replying.
     sim.setSilent(true);
@@ -117,6 +125,56 @@ TEST_F(OtdrcliRemote, ConnectionFailuresAreClearAndNonZero)
     closer.join();
     EXPECT_EQ(closed.exitCode, 1);
     EXPECT_NE(closed.err.find("closed the connection"), std::string::npos) << closed.err;
+}
+
+TEST_F(OtdrcliRemote, EachFaultOfTheInstrumentEndsInAClearMessage)
+{
+    using Sim = instrumentsim::InstrumentSimulator;
+    struct Case {
+        const char* what;
+        std::function<void(Sim&)> bend;
+        const char* message; // nullptr: the reply is read
+    };
+    const std::string megabyte(1024 * 1024, 'x');
+    const std::vector<Case> cases{
+        {"a reply trickled byte by byte", [](Sim& s) { s.setTrickle(1ms); }, nullptr},
+        {"a reply cut in the middle, then the connection closed", [](Sim& s) { s.setCutReply(true); },
+         "closed the connection before its reply was complete"},
+        {"garbage: non-ASCII, zero bytes, no line end", [](Sim& s) { s.setReplyOverride(Sim::garbageReply()); },
+         "reply could not be read (no settings line) (waited 0.5 s)"},
+        {"a line of a megabyte", [&](Sim& s) { s.setReplyOverride(megabyte + "\n"); },
+         "reply could not be read"},
+        {"accepted, never answered", [](Sim& s) { s.setSilent(true); },
+         "no reply from the instrument in time (waited 0.5 s)"},
+    };
+    for (const Case& c : cases) {
+        Sim local;
+        ASSERT_TRUE(local.start());
+        local.setSetting("TestRange", "80000");
+        c.bend(local);
+        const CliRun r = run({"127.0.0.1:" + std::to_string(local.port()), "get", "test", "--timeout", "0.5"});
+        if (!c.message) {
+            EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
+            const auto json = JsonReader::parse(r.out);
+            ASSERT_TRUE(json) << c.what << ": " << r.out;
+            EXPECT_EQ((*json)["TestRange"].text, "80000") << c.what;
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.what;
+    }
+
+    // A set whose reply never comes sends nothing.
+    sim.setSilent(true);
+    const CliRun set = run({target, "--timeout=0.2", "set", "test", "TestWave=1310"});
+    EXPECT_EQ(set.exitCode, 1);
+    EXPECT_EQ(sim.receivedLines(), std::vector<std::string>{"get2"});
+
+    for (const char* bad : {"0", "-1", "soon", "601"}) {
+        const CliRun r = run({target, "get", "test", "--timeout", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+    }
 }
 
 } // namespace
