@@ -327,6 +327,12 @@ inline constexpr const char* IDC_CHECK_PROP_CONTENT_TRACE = "IDC_CHECK_PROP_CONT
 // Texts this program adds: a failed save, and the PDF output of the print preview.
 inline constexpr const char* IDS_SAVE_FILE_ERROR = "IDS_SAVE_FILE_ERROR";
 inline constexpr const char* IDS_PRINT_TO_PDF = "IDS_PRINT_TO_PDF";
+// The report wizard: the files a load left out and why, and the Excel button while the export is
+// not connected.
+inline constexpr const char* IDS_REPORT_FILES_LEFT_OUT = "IDS_REPORT_FILES_LEFT_OUT";
+inline constexpr const char* IDS_REPORT_FILE_TWICE = "IDS_REPORT_FILE_TWICE";
+inline constexpr const char* IDS_REPORT_NO_FREE_SLOT = "IDS_REPORT_NO_FREE_SLOT";
+inline constexpr const char* IDS_REPORT_STEP6_EXCEL_LATER = "IDS_REPORT_STEP6_EXCEL_LATER";
 
 } // namespace tk
 
@@ -334,4 +340,4 @@ inline constexpr const char* IDS_PRINT_TO_PDF = "IDS_PRINT_TO_PDF";
 std::span<const char* const> allTextKeys();
 inline constexpr std::size_t kIdsTextKeyCount = 305;
 inline constexpr std::size_t kIdcTextKeyCount = 10;
-inline constexpr std::size_t kOwnTextKeyCount = 2;
+inline constexpr std::size_t kOwnTextKeyCount = 6;
