@@ -82,6 +82,7 @@ QTableWidget* makeReportList(int id, int columns, bool multiSelect, QWidget* par
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
     // Long file names keep their distinguishing end in view; the whole name is in the tooltip.
     list->setTextElideMode(Qt::ElideMiddle);
+    list->setWordWrap(false);
     return list;
 }
 
