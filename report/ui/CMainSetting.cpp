@@ -42,12 +42,14 @@ CPageMainSetting::CPageMainSetting(QWidget* parent) : QWidget(parent)
     m_list->horizontalHeader()->setStretchLastSection(true);
     setColumnTitles(m_list, {QStringLiteral("No"), QString::fromUtf8("文件名")});
 
+    // The panel is narrow: the direction's label above its two choices.
     auto* directionRow = new QHBoxLayout;
-    directionRow->addWidget(m_direction);
+    directionRow->addSpacing(12);
     directionRow->addWidget(m_forward);
     directionRow->addWidget(m_backward);
     directionRow->addStretch(1);
     auto* groupLayout = new QVBoxLayout(m_group);
+    groupLayout->addWidget(m_direction);
     groupLayout->addLayout(directionRow);
     groupLayout->addWidget(m_listLabel);
     groupLayout->addWidget(m_list, 1);
