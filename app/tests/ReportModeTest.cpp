@@ -206,6 +206,17 @@ TEST_F(ReportModeTest, WizardWalkedEndToEnd)
     EXPECT_EQ(columnText(files, 0), QStringLiteral("1,2,3,4,5,6,7,8,9,10"));
     EXPECT_EQ(otdrFindChild<QLineEdit>(sheet->step4(), ids::kStep4Folder)->text(), QString::fromStdString(folder));
 
+    // Cancel keeps the report's choice, even after the dialog's own choice was cleared.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<CReportFileSelect*>(QApplication::activeModalWidget())) {
+            otdrFindChild<QPushButton>(dialog, ids::kFileSelectClearAll)->click();
+            otdrFindChild<QPushButton>(dialog, ids::kSheetCancel)->click();
+        }
+    });
+    sheet->step4()->filePanel()->chooseButton()->click();
+    EXPECT_EQ(sheet->step4()->filePanel()->chosenFiles().size(), 10u);
+    EXPECT_EQ(files->rowCount(), 10);
+
     // NEXT: the master-event layout with ten rows and the first eight traces, read as they are.
     auto expectMasterStep = [&] {
         EXPECT_FALSE(f->reportFrame()->isVisible());
