@@ -266,6 +266,14 @@ TEST_F(ReportModeTest, WizardWalkedEndToEnd)
     EXPECT_FALSE(sheet->nextButton()->isEnabled());
     EXPECT_FALSE(sheet->step6()->excelButton()->isEnabled());
     EXPECT_FALSE(sheet->step6()->excelButton()->toolTip().isEmpty());
+    // Once an export is connected, Excel loads every chosen file before it runs.
+    int exportedTraces = -1;
+    sheet->setExcelExport([&] { exportedTraces = traceTable().loadedCount; });
+    ASSERT_TRUE(sheet->step6()->excelButton()->isEnabled());
+    sheet->step6()->excelButton()->click();
+    EXPECT_EQ(exportedTraces, 10);
+    sheet->setExcelExport(nullptr);
+    EXPECT_FALSE(sheet->step6()->excelButton()->isEnabled());
 
     // Preview loads all ten and hands the report pages to the print view.
     bool sawPreview = false;

@@ -86,6 +86,18 @@ void CPropSheet::setPreview(CDrawButton* preview)
     }
 }
 
+void CPropSheet::setExcelExport(std::function<void()> exportLoadedTraces)
+{
+    if (!exportLoadedTraces) {
+        m_step6->setExcelExport(nullptr);
+        return;
+    }
+    m_step6->setExcelExport([this, run = std::move(exportLoadedTraces)] {
+        reloadChosenFiles();
+        run();
+    });
+}
+
 void CPropSheet::setActivePage(int page)
 {
     m_nav.activate(page);

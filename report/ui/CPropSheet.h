@@ -9,6 +9,8 @@
 
 #include <QFrame>
 
+#include <functional>
+
 class CDrawButton;
 class CPropStep1;
 class CPropStep4;
@@ -38,6 +40,10 @@ public:
 
     // The preview that follows the pages (may be none).
     void setPreview(CDrawButton* preview);
+    // Connects the output page's "Excel" button to the xlsx export: a click loads every chosen
+    // file (reloadChosenFiles), then runs exportLoadedTraces over the trace table. Until this is
+    // called the button stays disabled.
+    void setExcelExport(std::function<void()> exportLoadedTraces);
 
     void setActivePage(int page);
     void wizardNext();

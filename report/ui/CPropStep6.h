@@ -2,7 +2,7 @@
 
 // Page 4 of the report wizard (step 6): the output. "Preview" and "Print" load every chosen file
 // and hand the report pages to the print view; "Excel" runs the xlsx export once one is connected
-// (setExcelExport) and stays disabled, with a tooltip that says so, until then.
+// (CPropSheet::setExcelExport) and stays disabled, with a tooltip that says so, until then.
 
 #include <QWidget>
 
@@ -16,7 +16,7 @@ class CPropStep6 : public QWidget {
 public:
     explicit CPropStep6(QWidget* parent = nullptr);
 
-    // Connects the "Excel" button to the export of the chosen files.
+    // What the "Excel" button runs; none leaves it disabled.
     void setExcelExport(std::function<void()> exportReport);
     void retranslate();
 
