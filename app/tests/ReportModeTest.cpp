@@ -40,6 +40,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -378,6 +379,26 @@ TEST_F(ReportModeTest, ModifyOnTheContentPageEditsThePrintSettings)
         EXPECT_EQ(job->text(), ok ? jobLabel + QStringLiteral("J-2") : jobLabel);
     }
     EXPECT_EQ(readConfig("PrintSetting", "Job"), "J-2");
+}
+
+TEST_F(ReportModeTest, WizardPaneScrollsByItsOwnSteps)
+{
+    auto f = startFrame();
+    f->runCommand(ids::kCmdReportWizard);
+    CReportWizard* pane = reportOf(*f)->wizard();
+    pane->resize(300, 240);
+    QApplication::processEvents();
+    QScrollBar* bar = pane->verticalScrollBar();
+    const int rest = pane->widget()->height() - pane->viewport()->height();
+    ASSERT_GT(rest, 100);
+    EXPECT_EQ(bar->singleStep(), std::max(rest / 20, 5));
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(bar->value(), std::max(rest / 10, 5));
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(bar->value(), rest);
+    // A resize starts at the top again.
+    pane->resize(320, 260);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(ReportModeTest, CaptionsFollowTheLanguage)

@@ -140,20 +140,21 @@ void CReportWizard::placeParts()
     m_area->resize(width, height);
     m_head->setGeometry(0, 0, width, kHeadHeight);
     m_sheet->setGeometry(kSheetLeft, kHeadHeight, width - kSheetLeft, height - kHeadHeight);
+    // A line scroll moves a twentieth and a page a tenth of what lies outside the view, at least
+    // 5 pixels.
+    const QSize visible = viewport()->size();
+    const int restX = std::max(0, width - visible.width());
+    const int restY = std::max(0, height - visible.height());
+    horizontalScrollBar()->setSingleStep(std::max(restX / 20, 5));
+    verticalScrollBar()->setSingleStep(std::max(restY / 20, 5));
+    m_pageScroll = {std::max(restX / 10, 5), std::max(restY / 10, 5)};
 }
 
 void CReportWizard::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
     placeParts();
-    // A line scroll moves a twentieth and a page a tenth of what lies outside the view (at
-    // least 5 pixels); every resize starts at the top left.
-    const QSize visible = viewport()->size();
-    const int restX = std::max(0, m_area->width() - visible.width());
-    const int restY = std::max(0, m_area->height() - visible.height());
-    horizontalScrollBar()->setSingleStep(std::max(restX / 20, 5));
-    verticalScrollBar()->setSingleStep(std::max(restY / 20, 5));
-    m_pageScroll = {std::max(restX / 10, 5), std::max(restY / 10, 5)};
+    // Every resize starts at the top left.
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }
