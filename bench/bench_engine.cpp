@@ -1,5 +1,6 @@
-// Speed of the automatic analysis (dravik_arithmetic) on generated traces of 16 k to 1 M samples.
-// Target: a 256 k sample trace in under 3 ms, time growing linearly with the sample count.
+// Speed of the automatic analyses on generated traces of 16 k to 1 M samples: the standard one
+// (dravik_arithmetic; a 256 k sample trace in about 1 ms) and the enhanced one (dravik_enhanced;
+// a 256 k sample trace in under 5 ms), time growing linearly with the sample count.
 // The counter "per_sample" shows the time per sample; it should stay flat across sizes (apart
 // from a fixed part per event on the smallest traces).
 #include "Dravik.h"
@@ -33,15 +34,16 @@ std::vector<unsigned short> makeTrace(int samples, int pulseWidthNs)
     return tracegen::generate(spec).samples;
 }
 
-void analyse(benchmark::State& state, int pulseWidthNs)
+void analyse(benchmark::State& state, int pulseWidthNs, bool enhanced = false)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<unsigned short> samples = makeTrace(n, pulseWidthNs);
     CEndDravik engine;
+    const auto method = enhanced ? &CEndDravik::dravik_enhanced : &CEndDravik::dravik_arithmetic;
     int events = 0;
     for (auto _ : state) {
-        const Dravik_Result r = engine.dravik_arithmetic(1550, pulseWidthNs, samples.data(), n, 2.08, 2.08, 0.0f,
-                                                         0.0f, 0.0f, -80.0f, 100.0f, 1.4685f, 0);
+        const Dravik_Result r = (engine.*method)(1550, pulseWidthNs, samples.data(), n, 2.08, 2.08, 0.0f, 0.0f,
+                                                 0.0f, -80.0f, 100.0f, 1.4685f, 0);
         events = r.count;
         benchmark::DoNotOptimize(r);
     }
@@ -52,10 +54,14 @@ void analyse(benchmark::State& state, int pulseWidthNs)
 
 void BM_Analysis1000ns(benchmark::State& state) { analyse(state, 1000); }
 void BM_Analysis50ns(benchmark::State& state) { analyse(state, 50); }
+void BM_Enhanced1000ns(benchmark::State& state) { analyse(state, 1000, true); }
+void BM_Enhanced50ns(benchmark::State& state) { analyse(state, 50, true); }
 
 } // namespace
 
 BENCHMARK(BM_Analysis1000ns)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Analysis50ns)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Enhanced1000ns)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Enhanced50ns)->RangeMultiplier(4)->Range(16 << 10, 1 << 20)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "CPrintView.h"
 
+#include "PdfFile.h"
 #include "TracePrinter.h"
 
 #include "TraceTable.h"
@@ -12,44 +13,67 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QToolBar>
+
+#include <algorithm>
 
 CPrintView::CPrintView(QObject* parent, TraceTable* table)
     : QObject(parent), m_table(table ? *table : traceTable())
 {
 }
 
-void CPrintView::setReportPages(ReportPrepare prepare, ReportPaint paint)
+void CPrintView::setReportPages(ReportPages pages)
 {
-    m_reportPrepare = std::move(prepare);
-    m_reportPaint = std::move(paint);
+    m_report = std::move(pages);
 }
 
-void CPrintView::preparePrinter(QPrinter& printer) const
+bool CPrintView::printsReport() const
 {
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    if (singleTraceMode || !m_reportPrepare)
-        printer.setPageOrientation(QPageLayout::Portrait);
+    return !singleTraceMode && m_report.pageCount && m_report.paintPage;
+}
+
+void CPrintView::preparePrinter(QPagedPaintDevice& device) const
+{
+    device.setPageSize(QPageSize(QPageSize::A4));
+    if (printsReport() && m_report.prepare)
+        m_report.prepare(device);
     else
-        m_reportPrepare(printer);
+        device.setPageOrientation(QPageLayout::Portrait);
 }
 
-bool CPrintView::paintPages(QPrinter& printer)
+bool CPrintView::paintPages(QPagedPaintDevice& device)
 {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    if (!singleTraceMode && m_reportPaint) {
-        m_reportPaint(printer, painter);
-    } else {
-        const QRect page(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
-        const int slot = m_table.loadedCount > 0 ? m_table.currentTrace : 0;
-        paintTracePrintout(painter, page, printer.logicalDpiX(), m_table, slot,
-                           [&printer] { return printer.newPage(); });
+    const QRect page(0, 0, device.width(), device.height());
+    if (printsReport()) {
+        const int pages = m_report.pageCount();
+        int first = 1, last = pages;
+        if (const auto* printer = dynamic_cast<const QPrinter*>(&device);
+            printer && printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
+            first = std::max(first, printer->fromPage());
+            last = std::min(last, printer->toPage());
+        }
+        // Nothing loaded: no page at all, not even a blank one.
+        if (first > last)
+            return false;
+        QPainter painter;
+        if (!painter.begin(&device))
+            return false;
+        for (int p = first; p <= last; ++p) {
+            if (p > first && !device.newPage())
+                return false;
+            m_report.paintPage(painter, page, device.logicalDpiX(), p);
+        }
+        return painter.end();
     }
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const int slot = m_table.loadedCount > 0 ? m_table.currentTrace : 0;
+    paintTracePrintout(painter, page, device.logicalDpiX(), m_table, slot, [&device] { return device.newPage(); });
     return painter.end();
 }
 
@@ -58,6 +82,8 @@ bool CPrintView::print(QWidget* parent)
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     QPrintDialog dialog(&printer, parent);
+    if (printsReport())
+        dialog.setMinMax(1, std::max(1, m_report.pageCount()));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     paintPages(printer);
@@ -86,19 +112,13 @@ void CPrintView::printPreview(QWidget* parent)
 
 bool CPrintView::writePdf(const QString& path, QString* error)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setResolution(300);
-    printer.setCreator(QStringLiteral("OTDR"));
-    preparePrinter(printer);
-    // QPrinter reports an unwritable file only through the painter.
-    if (!paintPages(printer) || !QFileInfo(path).isFile()) {
-        if (error)
-            *error = path;
-        return false;
-    }
-    return true;
+    const bool written = writePdfFile(path, [this](QPdfWriter& writer) {
+        preparePrinter(writer);
+        return paintPages(writer);
+    });
+    if (!written && error)
+        *error = path;
+    return written;
 }
 
 bool CPrintView::printToPdf(QWidget* parent)

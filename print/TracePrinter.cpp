@@ -1,5 +1,6 @@
 #include "TracePrinter.h"
 
+#include "PdfFile.h"
 #include "PrintText.h"
 
 #include "ConfigStore.h"
@@ -12,7 +13,6 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPolygon>
@@ -174,7 +174,7 @@ int CTracePrinter::DrawTraceBlock(int slot, bool withMarkerSection, const QRect&
 
     m_p.save();
     m_p.setPen(Qt::black);
-    drawBlockTitle(geo, qs(printout::printTitle(store, language)));
+    drawBlockTitle(geo, m_title.isEmpty() ? qs(printout::printTitle(store, language)) : m_title);
     drawDateLine(geo, v.show[printout::Logo]);
     // Text lines are measured in the text font the date line left set.
     geo.c = lineHeightOf(m_p);
@@ -627,25 +627,13 @@ int paintTracePrintout(QPainter& painter, const QRect& pageRect, int dpiX, const
 
 bool writeTracePdf(const QString& path, const TraceTable& table, int slot, QString* error)
 {
-    constexpr int kDpi = 300;
-    QPdfWriter writer(path);
-    writer.setResolution(kDpi);
-    writer.setCreator(QStringLiteral("OTDR"));
-    writer.setTitle(QString::fromStdString(printout::printTitle(configStore(), currentLanguage())));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("cannot write %1").arg(path);
-        return false;
-    }
-    const QRect page(QPoint(0, 0), writer.pageLayout().paintRectPixels(kDpi).size());
-    paintTracePrintout(painter, page, kDpi, table, slot, [&writer] { return writer.newPage(); });
-    if (!painter.end()) {
-        if (error)
-            *error = QStringLiteral("cannot write %1").arg(path);
-        return false;
-    }
-    return true;
+    return writePdfFile(path, [&](QPdfWriter& writer) {
+        writer.setTitle(QString::fromStdString(printout::printTitle(configStore(), currentLanguage())));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        const QRect page(QPoint(0, 0), writer.pageLayout().paintRectPixels(kPdfDpi).size());
+        paintTracePrintout(painter, page, kPdfDpi, table, slot, [&writer] { return writer.newPage(); });
+        return painter.end();
+    }, error);
 }

@@ -63,6 +63,8 @@ public:
     void setLanguage(int language) { m_language = language; }
     // The date of the date line; the current local time when empty.
     void setPrintDate(const QString& date) { m_date = date; }
+    // The block's title; the report heading of the language (printout::printTitle) when empty.
+    void setTitle(const QString& title) { m_title = title; }
 
     // Draws the trace block of slot over rect. withMarkerSection: the comment box and the marker
     // section are part of the block (single-trace pages). Event rows that do not fit above
@@ -115,6 +117,7 @@ private:
     const ConfigStore* m_store = nullptr;
     int m_language = -1;
     QString m_date;
+    QString m_title;
     PrintFonts m_fonts;
     TraceBlockLayout m_layout;
 };
@@ -125,6 +128,6 @@ private:
 int paintTracePrintout(QPainter& painter, const QRect& pageRect, int dpiX, const TraceTable& table,
                        int slot, const std::function<bool()>& newPage);
 
-// Writes the single-trace printout of slot as an A4 portrait PDF. Returns false with a reason
-// when the file could not be written.
+// Writes the single-trace printout of slot as an A4 portrait PDF; the old file stays when the
+// write fails. Returns false with a reason when the file could not be written.
 bool writeTracePdf(const QString& path, const TraceTable& table, int slot, QString* error = nullptr);

@@ -74,6 +74,22 @@ public:
                                     float endThresholdDb, float backscatterDb, float sampleRateMHz,
                                     float refractiveIndex, int positionHint);
 
+    // The enhanced automatic analysis, offered beside dravik_arithmetic and called the same way.
+    // It sets its detection thresholds from the noise it measures along the trace, finds
+    // reflections by their peaks over the backscatter and steps by least-squares fits of the
+    // backscatter on both sides, measures losses by the four-point least-squares method and
+    // section attenuations by lines fitted between the events, places the end of the fibre at
+    // the first event that loses the end threshold or behind which the backscatter has fallen to
+    // the noise floor, and reports nothing behind the end and no echoes of stronger reflections.
+    // Thresholds of 0 mean automatic: loss 0.05 dB, reflection height 0.2 dB, end 3 dB. The two
+    // doubles and the position hint are accepted and ignored. The record is the same as that of
+    // the standard analysis ('S' first, 'F' found, 'E' last), so the editing operations and
+    // Acount_Total_Loss work on it; an edit re-measures it the standard way.
+    Dravik_Result dravik_enhanced(int wavelengthNm, int pulseWidthNs, const unsigned short* samples,
+                                  int sampleCount, double ignoredA, double ignoredB, float lossThresholdDb,
+                                  float reflectionThresholdDb, float endThresholdDb, float backscatterDb,
+                                  float sampleRateMHz, float refractiveIndex, int positionHint);
+
     // Adds an event at a sample index and re-measures the record. Refused (the record comes back
     // unchanged) when the index lies outside the array, at or within W / 2 behind the start event
     // (or before it), within W of a neighbouring event, on an event, or when the record already

@@ -21,9 +21,9 @@ void moveEvent(Dravik_Result& r, int from, int to)
     r.code[to] = r.code[from];
 }
 
-bool appendEvent(Dravik_Result& r, int type, int index, char code)
+bool appendEvent(Dravik_Result& r, int type, int index, char code, int capacity)
 {
-    if (r.count < 0 || r.count >= 99)
+    if (r.count < 0 || r.count >= std::min(capacity, DRAVIK_MAX_EVENTS))
         return false;
     const int i = r.count++;
     r.type[i] = type;

@@ -84,6 +84,10 @@ CandidateList candidateSearch(const AnalysisContext& c);
 // Onsets, start of the fibre, dead-zone and loss filters, up to the codes.
 PositionedList eventPositions(const AnalysisContext& c, const CandidateList& candidates);
 
+// Onsets of the steps by ten-sample slopes (pulses of 20 ns and more): each step i = 1 ..
+// count - 2 moves to the first run of ten slopes above its threshold.
+void slopeOnsets(const AnalysisContext& c, Dravik_Result& r);
+
 // Start-of-fibre search alone (returns T and T0 before the refinement, which needs the events).
 struct StartSearch {
     int start = 0;       // T after the short-start substitution
@@ -123,8 +127,9 @@ Dravik_Result removeCollected(const AnalysisContext& c, Dravik_Result r, const i
 void sortEvents(Dravik_Result& r);
 // Moves event `from` to slot `to` (every field).
 void moveEvent(Dravik_Result& r, int from, int to);
-// Appends an event with the given type, index and code, other fields 0. False when 99 exist.
-bool appendEvent(Dravik_Result& r, int type, int index, char code);
+// Appends an event with the given type, index and code, other fields 0. False when `capacity`
+// events exist: 99 for the candidate lists of the search, the record's 100 where no list limits.
+bool appendEvent(Dravik_Result& r, int type, int index, char code, int capacity = 99);
 
 // The context of a call: usable samples, sanitised arguments; false when the arguments admit no
 // analysis (no samples, unusable frequency or index), in which case the result is the initial

@@ -1,9 +1,11 @@
 #include "Dravik.h"
 #include "EngineInternal.h"
+#include "EnhancedAnalysis.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 namespace dravik {
 Dravik_Result initialRecord()
@@ -43,6 +45,20 @@ Dravik_Result CEndDravik::dravik_arithmetic(int wavelengthNm, int pulseWidthNs, 
 {
     const dravik::Params p{wavelengthNm, pulseWidthNs, refractiveIndex, sampleRateMHz, backscatterDb};
     return dravik::analyse(p, {samples, sampleCount}, lossThresholdDb, reflectionThresholdDb, positionHint);
+}
+
+Dravik_Result CEndDravik::dravik_enhanced(int wavelengthNm, int pulseWidthNs, const unsigned short* samples,
+                                         int sampleCount, double, double, float lossThresholdDb,
+                                         float reflectionThresholdDb, float endThresholdDb, float backscatterDb,
+                                         float sampleRateMHz, float refractiveIndex, int)
+{
+    const dravik::Params p{wavelengthNm, pulseWidthNs, refractiveIndex, sampleRateMHz, backscatterDb};
+    try {
+        return dravik::enhanced::analyse(p, {samples, sampleCount}, lossThresholdDb, reflectionThresholdDb,
+                                         endThresholdDb);
+    } catch (const std::bad_alloc&) {
+        return dravik::initialRecord();  // a trace too large for the working memory
+    }
 }
 
 Dravik_Result CEndDravik::insertEvent(int sampleIndex, int wavelengthNm, int pulseWidthNs,

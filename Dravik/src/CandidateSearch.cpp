@@ -353,8 +353,9 @@ int refineEnd(const Samples& s, int window, int end)
     for (long long j = a; j < a + 5; ++j)
         m5 += levelAt(s, j);
     m5 /= 5;
+    // The run counts samples of the array only: copies of an edge sample never complete it.
     int count = 0;
-    for (long long j = peak - 8; j <= peak + 7; ++j) {
+    for (long long j = std::max<long long>(peak - 8, 0); j <= std::min<long long>(peak + 7, s.count - 1LL); ++j) {
         if (levelAt(s, j) - m5 > 100) {
             if (++count == 4)
                 return static_cast<int>(std::max<long long>(j - 4, 0));

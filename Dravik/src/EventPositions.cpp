@@ -65,7 +65,8 @@ void stepOnset(const AnalysisContext& c, Dravik_Result& r, int i)
     const i64 t = (sum / std::max<i64>(w - 1, 1)) / 2;
     const i64 need = std::max<i64>(w / 8, 1);
     i64 run = 0;
-    for (i64 j = p - h; j <= p + h - 2; ++j) {
+    // Only differences of samples inside the array extend the run.
+    for (i64 j = std::max<i64>(p - h, 0); j <= std::min<i64>(p + h - 2, s.count - 2LL); ++j) {
         if (sampleAt(s, j + 1) - sampleAt(s, j) > t) {
             if (++run == need) {
                 r.index[i] = static_cast<int>(std::max<i64>(j - run, 0));
@@ -128,7 +129,9 @@ StartSearch findFibreStart(const AnalysisContext& c)
     int highest = 0, p0 = 0, fallCount = 0, returns = 0;
     bool falling = false;
     int e0 = limit;
-    for (int k = std::max(q4, 20); k < limit; ++k) {
+    // Samples of the array only: on a trace shorter than the range, copies of the last sample
+    // neither become the highest level nor count as returns.
+    for (int k = std::max(q4, 20); k < std::min(limit, s.count); ++k) {
         q[k] = sampleAt(s, k + 3) - sampleAt(s, k);
         const int v = levelAt(s, k);
         if (v >= highest) {
@@ -186,157 +189,143 @@ StartSearch findFibreStart(const AnalysisContext& c)
     return out;
 }
 
-PositionedList eventPositions(const AnalysisContext& c, const CandidateList& candidates)
+namespace {
+
+// The start zone O: twice the window, at least 20 samples.
+int startZone(const AnalysisContext& c) { return std::max(2 * c.window, 20); }
+
+// Moves each event onto the sample where it begins.
+void moveToOnsets(const AnalysisContext& c, Dravik_Result& r, int end)
 {
-    PositionedList out;
-    out.record = candidates.record;
-    Dravik_Result& r = out.record;
+    const int pw = c.params.pulseWidthNs;
+    if (pw < 10)
+        return;
+    for (int i = 0; i < r.count; ++i) {
+        if (r.type[i] != 0 || pw >= 5000) {
+            if (r.index[i] >= 10)
+                reflectiveOnset(c, r, i, end);
+        } else if (r.index[i] > c.window / 2) {
+            if (i == r.count - 1)
+                break;
+            stepOnset(c, r, i);
+        }
+    }
+}
+
+// Pulses up to 200 ns: moves the start (t, t0) to the end of a steep fall before the first event.
+void refineStart(const AnalysisContext& c, const Dravik_Result& r, double slopeNoise, int& t, int& t0)
+{
     const Samples& s = c.samples;
-    const Params& par = c.params;
-    const int w = c.window;
-    const int pw = par.pulseWidthNs;
-    const int o = std::max(2 * w, 20);
-    const int q4 = w / 4;
-    const int end = candidates.endPosition;
-    const bool shortOutcome = candidates.shortPulseOutcome;
-    const float bt = c.thresholds.lossDb;
-
-    // Phase A: onset of each event.
-    if (pw >= 10) {
-        for (int i = 0; i < r.count; ++i) {
-            if (r.type[i] != 0 || pw >= 5000) {
-                if (r.index[i] >= 10)
-                    reflectiveOnset(c, r, i, end);
-            } else if (r.index[i] > w / 2) {
-                if (i == r.count - 1)
-                    break;
-                stepOnset(c, r, i);
-            }
+    const int o = startZone(c);
+    if (c.params.pulseWidthNs > 200 || r.count <= 0)
+        return;
+    const i64 d = static_cast<i64>(r.index[0]) - t0;
+    int a = o;
+    if (d > 2 * o)
+        a = 3 * o / 2;
+    else if (d <= o)
+        a = o / 2;
+    if (static_cast<i64>(t0) + a >= r.index[0])
+        return;
+    const int h = a / 2;
+    std::vector<int> q(static_cast<size_t>(std::max(h, 1)), 0);
+    i64 sum = 0;
+    for (int x = 0; x < h; ++x) {
+        q[x] = sampleAt(s, static_cast<i64>(t0) + x + h) - sampleAt(s, static_cast<i64>(t0) + x);
+        sum += std::abs(q[x]);
+    }
+    const double rr = static_cast<double>(sum / std::max(a, 1)) * 0.5;
+    const double limit = 2 * slopeNoise + rr;
+    int hits = 0, misses = 0;
+    for (int x = h - 1; x >= 1; --x) {
+        if (q[x] > limit) {
+            ++hits;
+        } else if (++misses > 1) {
+            hits = misses = 0;
+        }
+        if (hits > 7) {
+            t0 = t = t0 + x + hits + misses;
+            return;
         }
     }
+}
 
-    // Phase B: start of the fibre.
-    const StartSearch st = findFibreStart(c);
-    int t = st.start;
-    int t0 = st.startValue;
-    if (pw <= 200 && r.count > 0) {
-        const i64 d = static_cast<i64>(r.index[0]) - t0;
-        int a = o;
-        if (d > 2 * o)
-            a = 3 * o / 2;
-        else if (d <= o)
-            a = o / 2;
-        if (static_cast<i64>(t0) + a < r.index[0]) {
-            const int h = a / 2;
-            std::vector<int> q(static_cast<size_t>(std::max(h, 1)), 0);
-            i64 sum = 0;
-            for (int x = 0; x < h; ++x) {
-                q[x] = sampleAt(s, static_cast<i64>(t0) + x + h) - sampleAt(s, static_cast<i64>(t0) + x);
-                sum += std::abs(q[x]);
-            }
-            const double rr = static_cast<double>(sum / std::max(a, 1)) * 0.5;
-            const double limit = 2 * st.slopeNoise + rr;
-            int hits = 0, misses = 0;
-            for (int x = h - 1; x >= 1; --x) {
-                if (q[x] > limit) {
-                    ++hits;
-                } else if (++misses > 1) {
-                    hits = misses = 0;
-                }
-                if (hits > 7) {
-                    t0 = t = t0 + x + hits + misses;
-                    break;
-                }
-            }
-        }
-    }
-    t = std::clamp(t, 0, std::max(s.count - 1, 0));
-    out.startValue = t0;
-
-    // Phase C: dead zone of the initial reflection, then the section attenuations.
+// Drops the steps in the dead zone of the instrument's reflection; measures the sections.
+void dropDeadZoneSteps(const AnalysisContext& c, Dravik_Result& r, int t0)
+{
+    const int o = startZone(c);
     filterEvents(r, [&](int i, int) {
         return std::llabs(static_cast<i64>(r.index[i]) - t0) > o / 4 || r.type[i] != 0;
     });
-    r = sectionAttenuation(r, par, s);
+    r = sectionAttenuation(r, c.params, c.samples);
+}
 
-    // Phase D: move each step onto the position of its largest loss.
-    if (!shortOutcome && pw <= 20000) {
-        float previousAtt = 0;
-        for (int i = 0; i + 1 < r.count; ++i) {
-            if (r.type[i] != 0)
-                continue;
-            float att;
-            if (r.attenuation[i] > 0)
-                att = r.attenuation[i];
-            else if (r.attenuation[i + 1] > 0)
-                att = r.attenuation[i + 1];
-            else if (par.wavelengthNm == 1310 || par.wavelengthNm == 1550 || par.wavelengthNm == 1625)
-                att = nominalAttenuation(par.wavelengthNm);
-            else
-                att = previousAtt;
-            previousAtt = att;
-            const double fibre = static_cast<double>(att) * 1.25 * w * c.km;
-            const i64 p = r.index[i];
-            double best = 0;
-            i64 bestX = -1;
-            for (i64 x = std::max<i64>(p - q4, 0); x < p + 2LL * w && x < s.count; x += 4) {
-                i64 before = x - q4;
-                if (before <= 0)
-                    before = 3;
-                const double est = (mean7(s, x + w) - mean7(s, before)) / 1000.0 - fibre;
-                if (est > best) {
-                    best = est;
-                    bestX = x;
-                }
-            }
-            if (bestX >= 0 && bestX != p) {
-                r.index[i] = static_cast<int>(bestX);
-                r.loss[i] = static_cast<float>(best);
-            }
-        }
-    }
-
-    // Phase E: measurement and the loss filter.
-    if (!shortOutcome) {
-        r = eventLossAndHeight(r, par, s);
-        sortEvents(r);
-        filterEvents(r, [&](int i, int lastKept) {
-            if (r.type[i] != 0)
-                return true;
-            const i64 gap = static_cast<i64>(r.index[i]) - r.index[lastKept];
-            const int need = r.type[lastKept] != 0 ? o / 2 : o / 4;
-            return std::fabs(r.loss[i]) >= bt && gap >= need;
-        });
-        if (pw >= 20) {
-            for (int i = 1; i + 1 < r.count; ++i) {
-                const i64 p = r.index[i];
-                if (r.type[i] != 0 || p - o / 2 <= 0)
-                    continue;
-                const i64 from = p - o / 2, to = p + 2LL * o - 11;
-                if (to < from)
-                    continue;
-                i64 sum = 0;
-                for (i64 x = from; x <= to; ++x)
-                    sum += sampleAt(s, x + 10) - sampleAt(s, x);
-                const i64 a = sum / (to - from + 1);
-                const i64 threshold = r.loss[i] < 1.0f ? 4 * a / 3 : a;
-                int run = 0;
-                for (i64 x = from; x <= to; ++x) {
-                    if (sampleAt(s, x + 10) - sampleAt(s, x) > threshold) {
-                        if (++run == 10) {
-                            r.index[i] = static_cast<int>(x - 10);
-                            break;
-                        }
-                    } else {
-                        run = 0;
-                    }
-                }
+// Moves each step onto the position of its largest loss estimate.
+void moveStepsToLargestLoss(const AnalysisContext& c, Dravik_Result& r)
+{
+    const Samples& s = c.samples;
+    const Params& par = c.params;
+    const int w = c.window;
+    const int q4 = w / 4;
+    if (par.pulseWidthNs > 20000)
+        return;
+    float previousAtt = 0;
+    for (int i = 0; i + 1 < r.count; ++i) {
+        if (r.type[i] != 0)
+            continue;
+        float att;
+        if (r.attenuation[i] > 0)
+            att = r.attenuation[i];
+        else if (r.attenuation[i + 1] > 0)
+            att = r.attenuation[i + 1];
+        else if (par.wavelengthNm == 1310 || par.wavelengthNm == 1550 || par.wavelengthNm == 1625)
+            att = nominalAttenuation(par.wavelengthNm);
+        else
+            att = previousAtt;
+        previousAtt = att;
+        const double fibre = static_cast<double>(att) * 1.25 * w * c.km;
+        const i64 p = r.index[i];
+        double best = 0;
+        i64 bestX = -1;
+        for (i64 x = std::max<i64>(p - q4, 0); x < p + 2LL * w && x < s.count; x += 4) {
+            i64 before = x - q4;
+            if (before <= 0)
+                before = 3;
+            const double est = (mean7(s, x + w) - mean7(s, before)) / 1000.0 - fibre;
+            if (est > best) {
+                best = est;
+                bestX = x;
             }
         }
+        if (bestX >= 0 && bestX != p) {
+            r.index[i] = static_cast<int>(bestX);
+            r.loss[i] = static_cast<float>(best);
+        }
     }
+}
 
-    // Phase F: second measurement and the start-zone filter, then the end and start events.
-    r = eventLossAndHeight(r, par, s);
+// Measures and sorts; keeps the steps that reach the loss threshold, clear of the event before.
+void dropWeakSteps(const AnalysisContext& c, Dravik_Result& r)
+{
+    const int o = startZone(c);
+    const float bt = c.thresholds.lossDb;
+    r = eventLossAndHeight(r, c.params, c.samples);
+    sortEvents(r);
+    filterEvents(r, [&](int i, int lastKept) {
+        if (r.type[i] != 0)
+            return true;
+        const i64 gap = static_cast<i64>(r.index[i]) - r.index[lastKept];
+        const int need = r.type[lastKept] != 0 ? o / 2 : o / 4;
+        return std::fabs(r.loss[i]) >= bt && gap >= need;
+    });
+}
+
+// Keeps what lies clear of the start zone, appends the end and start events, drops what precedes T.
+void settleStartAndEnd(const AnalysisContext& c, Dravik_Result& r, int t, int t0, int end)
+{
+    const int w = c.window;
+    const int o = startZone(c);
+    r = eventLossAndHeight(r, c.params, c.samples);
     if (r.count >= 2) {
         const int last = r.count - 1;
         const int firstIndex = r.index[0];
@@ -357,45 +346,59 @@ PositionedList eventPositions(const AnalysisContext& c, const CandidateList& can
         }
         r.count = kept;
     }
-    if (r.count == 0 || static_cast<i64>(end) - r.index[r.count - 1] > o)
-        appendEvent(r, endEventType(c, end), end, 'F');
-    appendEvent(r, 1, t, 'F');  // the start: the instrument's own connector
+    // The end and the start events fill the record up to its 100 events; the start always gets
+    // its place, the end only when both fit.
+    if ((r.count == 0 || static_cast<i64>(end) - r.index[r.count - 1] > o) && r.count + 2 <= DRAVIK_MAX_EVENTS)
+        appendEvent(r, endEventType(c, end), end, 'F', DRAVIK_MAX_EVENTS);
+    appendEvent(r, 1, t, 'F', DRAVIK_MAX_EVENTS);  // the start: the instrument's own connector
     sortEvents(r);
     thinFromStart(r, t, -1, w);  // reflective events stay whatever the gap
+}
 
-    // Phase G: onset of the first reflective event behind the start.
-    if (!shortOutcome && r.count >= 3 && r.type[1] != 0 && static_cast<i64>(r.index[1]) - r.index[0] < o) {
-        const i64 from = r.index[1];
-        const i64 to = std::min<i64>(std::min<i64>(from + o, r.index[2]), s.count);
-        if (to > from) {
-            i64 peak = from;
-            for (i64 j = from + 1; j < to; ++j)
-                if (levelAt(s, j) > levelAt(s, peak))
-                    peak = j;
-            i64 lower = o / 16 < 6 ? peak - 6 : peak - o / 16;
-            lower = std::max<i64>(lower, r.index[0]);
-            i64 bestX = peak;
-            int bestRise = -1;
-            for (i64 x = peak; x >= lower + 1; --x) {
-                const int rise = sampleAt(s, x) - sampleAt(s, x + 1);
-                if (rise >= 0 && rise >= bestRise) {
-                    bestRise = rise;
-                    bestX = x;
-                }
-            }
-            r.index[1] = static_cast<int>(bestX);
+// Moves a reflection close behind the start onto the steepest rise in front of its peak.
+void firstReflectionOnset(const AnalysisContext& c, Dravik_Result& r)
+{
+    const Samples& s = c.samples;
+    const int o = startZone(c);
+    if (!(r.count >= 3 && r.type[1] != 0 && static_cast<i64>(r.index[1]) - r.index[0] < o))
+        return;
+    const i64 from = r.index[1];
+    const i64 to = std::min<i64>(std::min<i64>(from + o, r.index[2]), s.count);
+    if (to <= from)
+        return;
+    i64 peak = from;
+    for (i64 j = from + 1; j < to; ++j)
+        if (levelAt(s, j) > levelAt(s, peak))
+            peak = j;
+    i64 lower = o / 16 < 6 ? peak - 6 : peak - o / 16;
+    lower = std::max<i64>(lower, r.index[0]);
+    i64 bestX = peak;
+    int bestRise = -1;
+    for (i64 x = peak; x >= lower + 1; --x) {
+        const int rise = sampleAt(s, x) - sampleAt(s, x + 1);
+        if (rise >= 0 && rise >= bestRise) {
+            bestRise = rise;
+            bestX = x;
         }
     }
-    thinFromStart(r, t, q4, w);
+    r.index[1] = static_cast<int>(bestX);
+}
 
-    // Phase H: onset of the steps by a three-sample slope.
+// Moves each step with room around it onto its first run of ten steep three-sample slopes.
+void threeSampleOnsets(const AnalysisContext& c, Dravik_Result& r)
+{
+    const Samples& s = c.samples;
+    const int w = c.window;
     for (int i = 1; i + 1 < r.count; ++i) {
         if (r.type[i] != 0)
             continue;
         const i64 p = r.index[i];
         if (!(r.index[i - 1] <= p - 2LL * w && p + 2LL * w + 3 <= r.index[i + 1]))
             continue;
-        const i64 from = p - 2LL * w, to = p + 2LL * w + 2;
+        // Three-sample slopes of samples inside the array only.
+        const i64 from = p - 2LL * w, to = std::min<i64>(p + 2LL * w + 2, s.count - 4LL);
+        if (to < from)
+            continue;
         double sumAbs = 0;
         for (i64 x = from; x <= to; ++x)
             sumAbs += std::abs(sampleAt(s, x + 3) - sampleAt(s, x));
@@ -419,12 +422,16 @@ PositionedList eventPositions(const AnalysisContext& c, const CandidateList& can
             }
         }
     }
+}
 
-    // Phase I: final measurement of this stage, the start zone and the codes.
+// Measures, drops a start lying in the dead zone of the event behind it, sets the codes S/F/E.
+void finishStage(const AnalysisContext& c, Dravik_Result& r)
+{
+    const int o = startZone(c);
     if (r.count > 0)
         r.attenuation[0] = 0;
-    r = sectionAttenuation(r, par, s);
-    r = eventLossAndHeight(r, par, s);
+    r = sectionAttenuation(r, c.params, c.samples);
+    r = eventLossAndHeight(r, c.params, c.samples);
     if (r.count >= 2 && r.index[0] < o / 5 && r.index[1] < o / 2 && r.index[1] - r.index[0] < o / 4) {
         for (int i = 1; i < r.count; ++i)
             moveEvent(r, i, i - 1);
@@ -439,6 +446,74 @@ PositionedList eventPositions(const AnalysisContext& c, const CandidateList& can
         r.code[r.count - 1] = 'E';
         r.code[0] = 'S';
     }
+}
+
+} // namespace
+
+void slopeOnsets(const AnalysisContext& c, Dravik_Result& r)
+{
+    const Samples& s = c.samples;
+    const int o = startZone(c);
+    if (c.params.pulseWidthNs < 20)
+        return;
+    for (int i = 1; i + 1 < r.count; ++i) {
+        const i64 p = r.index[i];
+        if (r.type[i] != 0 || p - o / 2 <= 0)
+            continue;
+        // Ten-sample slopes of samples inside the array only.
+        const i64 from = p - o / 2, to = std::min<i64>(p + 2LL * o - 11, s.count - 11LL);
+        if (to < from)
+            continue;
+        i64 sum = 0;
+        for (i64 x = from; x <= to; ++x)
+            sum += sampleAt(s, x + 10) - sampleAt(s, x);
+        const i64 a = sum / (to - from + 1);
+        const i64 threshold = r.loss[i] < 1.0f ? 4 * a / 3 : a;
+        int run = 0;
+        for (i64 x = from; x <= to; ++x) {
+            if (sampleAt(s, x + 10) - sampleAt(s, x) > threshold) {
+                if (++run == 10) {
+                    r.index[i] = static_cast<int>(x - 10);
+                    break;
+                }
+            } else {
+                run = 0;
+            }
+        }
+    }
+}
+
+PositionedList eventPositions(const AnalysisContext& c, const CandidateList& candidates)
+{
+    PositionedList out;
+    out.record = candidates.record;
+    Dravik_Result& r = out.record;
+    const int end = candidates.endPosition;
+    const bool shortOutcome = candidates.shortPulseOutcome;
+
+    moveToOnsets(c, r, end);
+
+    // The start of the fibre behind the instrument's own reflection.
+    const StartSearch st = findFibreStart(c);
+    int t = st.start;
+    int t0 = st.startValue;
+    refineStart(c, r, st.slopeNoise, t, t0);
+    t = std::clamp(t, 0, std::max(c.samples.count - 1, 0));
+    out.startValue = t0;
+
+    dropDeadZoneSteps(c, r, t0);
+    if (!shortOutcome) {
+        moveStepsToLargestLoss(c, r);
+        dropWeakSteps(c, r);
+        slopeOnsets(c, r);
+    }
+    settleStartAndEnd(c, r, t, t0, end);
+    if (!shortOutcome)
+        firstReflectionOnset(c, r);
+    // Once more from the start: reflective events more than Q, steps more than W / 2 apart.
+    thinFromStart(r, t, c.window / 4, c.window);
+    threeSampleOnsets(c, r);
+    finishStage(c, r);
     out.start = t;
     return out;
 }

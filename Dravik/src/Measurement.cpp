@@ -139,24 +139,21 @@ bool reflectionHeight(const Dravik_Result& r, int i, int n, long long l2, Sample
             lowAt = j;
         }
     }
-    bool lowFound = true;
-    if (highAt < lowAt) {
+    if (highAt < lowAt && highAt > start) {
         // The trace falls after its peak: the base is the lowest level in front of the peak.
+        // With the peak on the window's first sample nothing lies in front of it, and the lowest
+        // level of the whole window stays the base.
         lowest = 65535;
-        lowFound = false;
         for (long long j = start; j < highAt; ++j) {
             const int v = level(s, j);
             if (v < lowest) {
                 lowest = v;
                 lowAt = j;
-                lowFound = true;
             }
         }
     }
-    // With nothing in front of the peak the base stays at the bottom of the scale: the height is
-    // not positive, as the event shows no reflection.
     long long base = lowest;
-    if (lowFound && lowAt > 50) {
+    if (lowAt > 50) {
         long long sum = 0;
         for (long long j = lowAt - 4; j <= lowAt; ++j)
             sum += level(s, j); // lowAt - 4 > 46: inside the array

@@ -200,7 +200,8 @@ Dravik_Result pruneNoise(const AnalysisContext& c, Dravik_Result r)
             if (!drop) {
                 i64 below = 0;
                 int atOrAbove = 0;
-                for (i64 x = p + 2; x <= p + wp - 1 && below <= wp / 4; ++x) {
+                // Samples of the array only: copies of the last sample are no evidence.
+                for (i64 x = p + 2; x <= std::min<i64>(p + wp - 1, n - 1) && below <= wp / 4; ++x) {
                     if (levelAt(s, x) < b) {
                         ++below;
                         atOrAbove = 0;

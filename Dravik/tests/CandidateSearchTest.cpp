@@ -104,6 +104,20 @@ TEST(EndRefinement, MovesToTheEndReflection)
     EXPECT_NEAR(refined, 3000, 5);
 }
 
+TEST(EndRefinement, CountsOnlySamplesOfTheArray)
+{
+    // 1000 samples of 30000, the last three at 29800; 10 ns at 25 MHz (W = 5). The coarse end is
+    // clamped to N - 2W - 2 = 988; three raised samples at the array's end do not make the run of
+    // four, so the refinement finds the fall into the noise at 977.
+    Trace t(1000, 30000);
+    t[997] = t[998] = t[999] = 29800;
+    const dravik::Samples s{t.data(), 1000};
+    const int coarse = dravik::coarseEnd(s, 5, dravik::noiseLevel(s));
+    EXPECT_EQ(coarse, 988);
+    EXPECT_EQ(dravik::refineEnd(s, 5, coarse), 977);
+    EXPECT_EQ(dravik::candidateSearch(context(t, 10, 25)).endPosition, 977);
+}
+
 // A falling fibre (1 level unit per sample) over 3000 samples, then the noise floor.
 Trace fibreWithFloor(int fibre = 3000, int total = 4000)
 {

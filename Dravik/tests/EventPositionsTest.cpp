@@ -185,4 +185,52 @@ TEST_F(Positions, EventsInsideTheLaunchAreDropped)
     EXPECT_EQ(p.record.index[2], 3000);
 }
 
+TEST(SlopeOnsets, OnlySlopesInsideTheArrayCount)
+{
+    // W = 40: a step 15 samples before the end of a flat trace whose last sample lies 0.5 dB lower.
+    // Ten-sample slopes reaching past the array would see that drop ten times over and move the
+    // step; inside the array only one slope sees it, and the step stays.
+    const int n = 3000;
+    Trace t(n, 10000);
+    t[n - 1] = 10500;
+    Dravik_Result r = dravik::initialRecord();
+    dravik::appendEvent(r, 1, 0, 'S');
+    dravik::appendEvent(r, 0, n - 15, 'F');
+    dravik::appendEvent(r, 1, n - 1, 'E');
+    r.loss[1] = 0.3f;
+    dravik::slopeOnsets(context(t, 100, 50), r);
+    EXPECT_EQ(r.index[1], n - 15);
+}
+
+TEST(PositionsCapacity, TheStartEventAlwaysFindsItsPlace)
+{
+    // W = 40 (100 ns, 50 MHz): the launch ends at 80, reflections (+3 dB, 6 samples) every 60
+    // samples from 200, the fibre ends at 6500. The end and start events are appended behind the
+    // candidates: with 98 candidates both fit into the record's 100 events, with 99 only the start.
+    struct Case {
+        int candidates;
+        bool endAppended;
+    } cases[] = {{98, true}, {99, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.candidates);
+        Trace t = launchAndFibre(30, 6500, 8000);
+        dravik::CandidateList c;
+        c.record = dravik::initialRecord();
+        for (int i = 0; i < k.candidates; ++i) {
+            const int at = 200 + 60 * i;
+            for (int j = at; j < at + 6; ++j)
+                t[j] = static_cast<unsigned short>(t[j] - 3000);
+            dravik::appendEvent(c.record, 1, at, 'F');
+        }
+        c.endPosition = 6500;
+        const dravik::PositionedList p = dravik::eventPositions(context(t, 100, 50), c);
+        const Dravik_Result& r = p.record;
+        ASSERT_EQ(r.count, 100);
+        EXPECT_EQ(r.index[0], 80);
+        EXPECT_EQ(r.code[0], 'S');
+        EXPECT_EQ(r.index[99] == 6500, k.endAppended);
+        EXPECT_EQ(r.code[99], 'E');
+    }
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // The measurement steps: section attenuation, event loss and reflection height, reflectance,
 // attenuation plausibility.
+#include "AnalysisSteps.h"
 #include "EngineInternal.h"
 
 #include <gtest/gtest.h>
@@ -152,10 +153,40 @@ TEST(ReflectionHeight, PeakAboveTheBackscatterInFrontOfIt)
     const Dravik_Result out = eventLossAndHeight(r, params(1550, 100), view(s));
     EXPECT_FLOAT_EQ(out.reflectance[1], 4.0f);
     EXPECT_FLOAT_EQ(out.reflectance[2], 0.0f); // flat around the end: no height
-    // A peak that sits at the very start of its window (the trace falls after it): nothing rises
-    // in front of it, so the height is not positive.
-    const auto falling = trace(4000, [](int i) { return 6000 + i; });
-    EXPECT_LE(eventLossAndHeight(r, params(1550, 100), view(falling)).reflectance[1], 0.0f);
+}
+
+TEST(ReflectionHeight, PeakOnTheWindowsFirstSampleIsMeasuredAgainstTheLowestLevelBehindIt)
+{
+    // W = 40: the window of the event at 1000 starts at 995. On a falling stretch its highest
+    // level lies on that first sample, so nothing lies in front of the peak and the base is the
+    // lowest level of the window (the mean of the five levels ending at it).
+    struct Case {
+        const char* what;
+        std::function<int(int)> sample;
+        float height;
+    } cases[] = {
+        // Falling 1 per sample: base = mean of 1035 .. 1039, height 0.042 dB.
+        {"steady fall", [](int i) { return 6000 + i; }, 0.042f},
+        // A reflection 4 dB high at 995, decaying to the flat backscatter at 1015: the base is the
+        // mean of 1011 .. 1015 (9.6 dB), so the height is 3.6 dB.
+        {"decaying reflection", [](int i) { return i >= 995 && i < 1015 ? 10000 - 200 * (1015 - i) : 10000; }, 3.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto s = trace(4000, c.sample);
+        const Dravik_Result out = eventLossAndHeight(events({0, 1000, 3000}, {0, 1, 0}), params(1550, 100), view(s));
+        EXPECT_NEAR(out.reflectance[1], c.height, 1e-4);
+    }
+    // The reflection keeps its place through the threshold pass: its loss is nil, its height
+    // above the reflection threshold.
+    const auto s = trace(4000, cases[1].sample);
+    AnalysisContext ctx;
+    ASSERT_TRUE(makeContext(ctx, params(1550, 100), view(s), 0.05f, 0.5f, 0));
+    const Dravik_Result measured = eventLossAndHeight(events({0, 1000, 2000, 3000}, {0, 1, 0, 0}), ctx.params, view(s));
+    EXPECT_EQ(measured.loss[1], 0.0f);
+    const Dravik_Result pruned = pruneThresholds(ctx, measured);
+    ASSERT_GE(pruned.count, 2);
+    EXPECT_EQ(pruned.index[1], 1000);
 }
 
 TEST(Reflectance, FromReflectionHeight)

@@ -180,6 +180,21 @@ TEST_F(Pruning, EventsAtBothEndsOfAShortTraceStayInsideTheArray)
     }
 }
 
+TEST_F(Pruning, NoiseConfirmationCountsOnlySamplesOfTheArray)
+{
+    // W = 40, N = 3000. A 0.5 dB step at 1000 with 37 samples below its level behind it stays;
+    // the step at 2996 has two samples behind it, too few to confirm it, however low the last
+    // sample lies (its copies beyond the array are no samples).
+    const int n = 3000;
+    trace.assign(n, sampleOfLevel(500));
+    for (int j = 0; j < n - 502; ++j)
+        trace[j] = sampleOfLevel(j < 1000 ? 20000 : 19500);
+    for (int j = n - 11; j < n; ++j)
+        trace[j] = sampleOfLevel(j < n - 4 ? 20000 : 19000);
+    const Dravik_Result r = record({{100, 1}, {1000, 0, 0.5f}, {n - 4, 0}});
+    EXPECT_EQ(indices(dravik::pruneNoise(context(), r)), (std::vector<int>{100, 1000}));
+}
+
 TEST_F(Pruning, WholeSequenceKeepsOrderAndCodes)
 {
     const Dravik_Result r = record({{100, 1}, {2000, 0, 0.3f}, {5000, 1, 0.5f, 4}, {11500, 1}});

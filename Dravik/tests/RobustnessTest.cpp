@@ -1,11 +1,14 @@
-// Seeded randomised robustness of the automatic analysis: random and adversarial traces and
-// parameter sets (any length, any content, NaN and out-of-range arguments) always give a valid
-// record, never a crash, hang or out-of-array read (the sanitizer build checks the latter).
+// Seeded randomised robustness of both automatic analyses (standard and enhanced): random and
+// adversarial traces and parameter sets (any length, any content, NaN and out-of-range
+// arguments) always give a valid record, never a crash, hang or out-of-array read (the
+// sanitizer build checks the latter).
 #include "AnalysisSteps.h"
+#include "EnhancedAnalysis.h"
 #include "TraceGenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -55,9 +58,17 @@ std::string violation(const Dravik_Result& r, int sampleCount)
 struct Case {
     std::vector<unsigned short> samples;
     dravik::Params params;
-    float loss = 0, reflection = 0;
+    float loss = 0, reflection = 0, end = 0;
     int hint = 0;
 };
+
+// Both analyses of one trace, the standard one first.
+std::array<Dravik_Result, 2> analyseBoth(const dravik::Params& p, dravik::Samples s, float loss, float reflection,
+                                         float end, int hint)
+{
+    return {dravik::analyse(p, s, loss, reflection, hint), dravik::enhanced::analyse(p, s, loss, reflection, end)};
+}
+const char* const kMethod[] = {"standard", "enhanced"};
 
 int pick(std::mt19937& g, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); }
 float pickf(std::mt19937& g, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(g); }
@@ -128,6 +139,7 @@ Case randomCase(std::mt19937& g, int longest)
     c.params.backscatterDb = pickf(g, -90, 10);
     c.loss = pick(g, 0, 3) == 0 ? 0.0f : pickf(g, -1, 5);
     c.reflection = pick(g, 0, 3) == 0 ? 0.0f : pickf(g, -1, 20);
+    c.end = pick(g, 0, 3) == 0 ? 0.0f : pickf(g, -1, 30);
     c.hint = pick(g, 0, 3) == 0 ? pick(g, -5000, 100000) : 0;
 
     // Hostile arguments now and then.
@@ -136,8 +148,8 @@ Case randomCase(std::mt19937& g, int longest)
     case 1: c.params.sampleRateMHz = pick(g, 0, 1) ? 0.0f : -50.0f; break;
     case 2: c.params.refractiveIndex = pick(g, 0, 1) ? kNaN : -1.5f; break;
     case 3: c.params.refractiveIndex = pick(g, 0, 1) ? 1e-30f : 1e30f; break;
-    case 4: c.loss = kNaN; c.reflection = kNaN; break;
-    case 5: c.loss = kInf; c.reflection = -kInf; break;
+    case 4: c.loss = kNaN; c.reflection = kNaN; c.end = kNaN; break;
+    case 5: c.loss = kInf; c.reflection = -kInf; c.end = kInf; break;
     case 6: c.hint = pick(g, 0, 1) ? INT_MIN : INT_MAX; break;
     case 7: c.params.pulseWidthNs = pick(g, 0, 1) ? INT_MIN : INT_MAX; break;
     case 8: c.params.sampleRateMHz = pick(g, 0, 1) ? kInf : 1e9f; break;
@@ -155,11 +167,14 @@ TEST(Robustness, RandomAndAdversarialTracesGiveValidRecords)
     for (int it = 0; it < iterations; ++it) {
         const Case c = randomCase(g, longest);
         const int n = static_cast<int>(c.samples.size());
-        const Dravik_Result r =
-            dravik::analyse(c.params, {n > 0 ? c.samples.data() : nullptr, n}, c.loss, c.reflection, c.hint);
-        const std::string bad = violation(r, n);
-        ASSERT_TRUE(bad.empty()) << bad << " in case " << it << ": N " << n << ", pulse " << c.params.pulseWidthNs
-                                 << ", f " << c.params.sampleRateMHz << ", n " << c.params.refractiveIndex;
+        const auto both = analyseBoth(c.params, {n > 0 ? c.samples.data() : nullptr, n}, c.loss, c.reflection, c.end,
+                                      c.hint);
+        for (int m = 0; m < 2; ++m) {
+            const std::string bad = violation(both[m], n);
+            ASSERT_TRUE(bad.empty()) << kMethod[m] << ": " << bad << " in case " << it << ": N " << n << ", pulse "
+                                     << c.params.pulseWidthNs << ", f " << c.params.sampleRateMHz << ", n "
+                                     << c.params.refractiveIndex;
+        }
     }
 }
 
@@ -175,9 +190,11 @@ TEST(Robustness, EveryShortLengthWithEveryPulseWidth)
         for (int pw : kPulses)
             for (float f : {25.0f, 400.0f, 2000.0f}) {
                 const dravik::Params p{1550, pw, 1.4685f, f, 0.0f};
-                const Dravik_Result r = dravik::analyse(p, {s.data(), n}, 0, 0, 0);
-                const std::string bad = violation(r, n);
-                ASSERT_TRUE(bad.empty()) << bad << ": N " << n << ", pulse " << pw << ", f " << f;
+                const auto both = analyseBoth(p, {s.data(), n}, 0, 0, 0, 0);
+                for (int m = 0; m < 2; ++m) {
+                    const std::string bad = violation(both[m], n);
+                    ASSERT_TRUE(bad.empty()) << kMethod[m] << ": " << bad << ": N " << n << ", pulse " << pw << ", f " << f;
+                }
             }
     }
 }
@@ -200,8 +217,9 @@ TEST(Robustness, MillionSampleTraces)
     for (const std::vector<unsigned short>* s : {&std::as_const(noise), &fibre})
         for (int pw : {3, 100, 10000}) {
             const dravik::Params p{1310, pw, 1.4685f, 400.0f, 0.0f};
-            const Dravik_Result r = dravik::analyse(p, {s->data(), n}, 0, 0, 0);
-            EXPECT_EQ(violation(r, n), "") << "pulse " << pw;
+            const auto both = analyseBoth(p, {s->data(), n}, 0, 0, 0, 0);
+            for (int m = 0; m < 2; ++m)
+                EXPECT_EQ(violation(both[m], n), "") << kMethod[m] << ", pulse " << pw;
         }
 }
 
@@ -222,9 +240,10 @@ TEST(Robustness, NoSamplesOrUnusableScaleGiveTheInitialRecord)
         dravik::Params p = good;
         p.sampleRateMHz = c.rate;
         p.refractiveIndex = c.index;
-        const Dravik_Result r = dravik::analyse(p, {c.data, c.count}, 0, 0, 0);
-        EXPECT_EQ(r.count, 0);
-        EXPECT_FLOAT_EQ(r.valueB, 10.0f);
+        for (const Dravik_Result& r : analyseBoth(p, {c.data, c.count}, 0, 0, 0, 0)) {
+            EXPECT_EQ(r.count, 0);
+            EXPECT_FLOAT_EQ(r.valueB, 10.0f);
+        }
     }
 }
 
