@@ -33,11 +33,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileDialog>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -66,6 +68,16 @@ public:
         return folder;
     }
 };
+
+// The text of a PDF as pdftotext gives it, pages separated by form feeds.
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 QString columnText(const QTableWidget* list, int column)
 {
@@ -315,6 +327,51 @@ TEST_F(ReportModeTest, WizardWalkedEndToEnd)
     // "Cancel" of the panel leaves report mode too.
     panelOf(*f)->cancelButton()->click();
     expectNormalLayout(*f);
+}
+
+TEST_F(ReportModeTest, PreviewSavesTheWholeReportAsPdf)
+{
+    auto f = startFrame();
+    f->runCommand(ids::kCmdReportWizard);
+    CPropSheet* sheet = reportOf(*f)->sheet();
+    sheet->step1()->waveRadio()->click();
+    sheet->step1()->tracesPerPageRadio(1)->click();  // two traces per page
+    sheet->nextButton()->click();
+    chooseAllFiles(*sheet);
+    sheet->nextButton()->click();
+    panelOf(*f)->nextButton()->click();
+    sheet->nextButton()->click();
+    ASSERT_EQ(sheet->activePage(), 3);
+
+    // Preview, then its PDF button, the file dialog answered with a file of the scratch folder.
+    const QString pdf = QString::fromStdString(scratch.file("report.pdf"));
+    bool saved = false;
+    QTimer::singleShot(200, [&] {
+        QPrintPreviewDialog* preview = f->printView()->previewDialog();
+        if (!preview)
+            return;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                dialog->selectFile(pdf);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        if (QAction* toPdf = preview->findChild<QAction*>(QStringLiteral("printToPdf"))) {
+            toPdf->trigger();
+            saved = true;
+        }
+        preview->reject();
+    });
+    sheet->step6()->previewButton()->click();
+    ASSERT_TRUE(saved);
+
+    // Ten traces at two per page: five pages, each file named in exactly one block.
+    const QString text = pdfText(pdf);
+    ASSERT_FALSE(text.isEmpty()) << "no text from " << pdf.toStdString();
+    EXPECT_EQ(text.count(QLatin1Char('\f')), 5);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(text.count(QStringLiteral("F%1.sor").arg(i)), 1) << i;
+    sheet->quitButton()->click();
 }
 
 TEST_F(ReportModeTest, UnreadableChosenFilesAreNamedOncePerLoad)
