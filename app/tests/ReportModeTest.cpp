@@ -277,6 +277,12 @@ TEST_F(ReportModeTest, WizardWalkedEndToEnd)
     for (int step = 1; step <= 6; ++step)
         EXPECT_EQ(head->stepButton(step)->isHidden(), step == 2 || step == 3) << step;
     EXPECT_FALSE(sheet->nextButton()->isEnabled());
+    // Back to the master-event step over the emptied table: its traces are loaded again.
+    sheet->prevButton()->click();
+    sheet->prevButton()->click();
+    expectMasterStep();
+    panelOf(*f)->stepButton(2)->click();
+    EXPECT_EQ(sheet->activePage(), 3);
     EXPECT_FALSE(sheet->step6()->excelButton()->isEnabled());
     EXPECT_FALSE(sheet->step6()->excelButton()->toolTip().isEmpty());
     // Once an export is connected, Excel loads every chosen file before it runs.
