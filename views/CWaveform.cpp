@@ -474,6 +474,13 @@ void CWaveform::closeTrace(int row)
     Q_EMIT m_hub.tracesClosed();
 }
 
+void CWaveform::showEventEditing(bool show)
+{
+    for (int id : {ids::kWaveAddEvent, ids::kWaveDeleteEvent})
+        if (QToolButton* b = m_buttons[id])
+            b->setVisible(show);
+}
+
 void CWaveform::onTracesChanged()
 {
     TraceTable& table = traceTable();

@@ -61,6 +61,7 @@ public:
     void retranslate() override { ApplyLanguage(); }
     void onDisplaySettingsChanged() override;
     void showLeftPanel(bool show) override { ShowLeftPanel(show); }
+    void showEventEditing(bool show) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
