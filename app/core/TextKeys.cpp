@@ -325,7 +325,6 @@ constexpr const char* kKeys[] = {
     tk::IDS_REPORT_FILES_LEFT_OUT,
     tk::IDS_REPORT_FILE_TWICE,
     tk::IDS_REPORT_NO_FREE_SLOT,
-    tk::IDS_REPORT_STEP6_EXCEL_LATER,
 };
 
 static_assert(std::size(kKeys) == kIdsTextKeyCount + kIdcTextKeyCount + kOwnTextKeyCount);
