@@ -1,13 +1,17 @@
 # Set-up commands of the README. Each installs what the machine lacks, configures and builds.
 #   make run    build and run the program on the bundled sample traces
-#   make test   build and pass the tests (also in an ASan + UBSan build of the widget-free code)
+#   make test   build and pass the tests (also in an ASan + UBSan build of the widget-free code,
+#               and a brief run of each fuzz target)
+#   make fuzz   run the fuzz targets for long (FUZZ_SECONDS each)
 
 BUILD       ?= build
 BUILD_SAN   ?= build-sanitize
+BUILD_FUZZ  ?= build-fuzz
+FUZZ_SECONDS ?= 600
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-main test-sanitize bench clean
+.PHONY: all deps build run test test-main test-sanitize fuzz bench clean
 
 all: build
 
@@ -22,6 +26,7 @@ run: build
 	@bash scripts/run.sh $(BUILD)
 
 test: test-main test-sanitize
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(BUILD_FUZZ) 0
 
 test-main: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -31,8 +36,11 @@ test-sanitize: deps
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS)
 
+fuzz: deps
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

@@ -12,6 +12,8 @@ PACKAGES=(
   libzip-dev libpugixml-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets: clang with libFuzzer and the sanitizers
+  clang libclang-rt-14-dev
   # fonts for the three interface languages on screen and on paper
   fonts-liberation fonts-wqy-microhei
   # headless runs, screenshots and reading printouts back
