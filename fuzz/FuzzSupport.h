@@ -65,13 +65,14 @@ inline float pickFloat(FuzzedDataProvider& in, float typical)
     }
 }
 
-// An integer parameter: mostly the typical value, sometimes any value of the type.
+// An integer parameter: mostly the typical value, sometimes any value of the type or one near the
+// typical value (wrapping around at the ends of the type).
 template <typename T>
 T pickInt(FuzzedDataProvider& in, T typical)
 {
     switch (in.ConsumeIntegralInRange<int>(0, 5)) {
     case 4: return in.ConsumeIntegral<T>();
-    case 5: return static_cast<T>(typical + in.ConsumeIntegralInRange<int>(-3, 3));
+    case 5: return static_cast<T>(static_cast<long long>(typical) + in.ConsumeIntegralInRange<int>(-3, 3));
     default: return typical;
     }
 }
