@@ -142,11 +142,12 @@ void checkReadBack(const SORDATA& saved, const SORDATA& back)
     fuzz::check(back.averages == saved.averages, "averages");
     fuzz::check(back.acquisitionOffset == saved.acquisitionOffset, "acquisition offset");
     fuzz::check(back.pulseWidth == saved.pulseWidth, "pulse width");
-    // The range is held as a time: whole metres, or the metres of one time unit at a tiny index;
-    // without an index (one that rounds to 0) it has no length.
+    // The range is held as a time and read in whole metres: exact while a time unit is at most a
+    // metre, else within a unit (a tiny index); without an index (one that rounds to 0) it has no
+    // length.
     if (back.groupIndex > 0) {
         const double metresPerUnit = 299792458.0 * 1e-10 / (back.groupIndex / 1e5);
-        expectNear(back.range, saved.range, std::max(0.0, metresPerUnit - 1.0), "range");
+        expectNear(back.range, saved.range, metresPerUnit > 1.0 ? metresPerUnit + 1.0 : 0.0, "range");
     }
 
     const bool genParams = isNew(saved) || hasBlock(saved, "GenParams");
