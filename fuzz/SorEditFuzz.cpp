@@ -164,9 +164,13 @@ void checkReadBack(const SORDATA& saved, const SORDATA& back)
         expectNear(back.refractiveIndex, saved.refractiveIndex, 0.5e-5 + 1e-6 * saved.refractiveIndex, "refractive index");
     else if (saved.groupIndex != was.groupIndex)
         expectNear(back.groupIndex, saved.groupIndex, 0, "group index");
-    if (saved.samplingRate != was.samplingRate && saved.samplingRate > 0)
-        expectNear(back.samplingRate, saved.samplingRate, 1e-6 * saved.samplingRate + 0.5 * saved.samplingRate * saved.samplingRate / 5e7,
+    if (saved.samplingRate != was.samplingRate && saved.samplingRate > 0) {
+        // The file holds the time of 10 000 points, 5e7 / rate, in whole units.
+        const double units = 5e7 / saved.samplingRate;
+        expectNear(back.samplingRate, saved.samplingRate,
+                   1e-6 * saved.samplingRate + (units > 1.0 ? saved.samplingRate * 0.5 / (units - 0.5) : saved.samplingRate),
                    "sampling rate");
+    }
     if (saved.lossThreshold != was.lossThreshold)
         expectNear(back.lossThreshold, saved.lossThreshold, 0.0005 + 1e-6, "loss threshold");
     if (saved.reflectanceThreshold != was.reflectanceThreshold)
