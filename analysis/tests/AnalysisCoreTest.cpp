@@ -12,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -257,6 +261,60 @@ TEST(EventSearch, NoTraceChangesNothing)
     auto table = std::make_unique<TraceTable>();
     CEndDravik engine;
     EXPECT_FALSE(autoSearchCurrentTrace(*table, engine, AnalysisSettings{}));
+}
+
+TEST(EventSearch, TheStoredMethodPicksTheAnalysis)
+{
+    // A 1550 nm trace at 1 us and 25 MHz: backscatter falling 0.2 dB/km, a 1 dB splice, a
+    // reflective end into the noise.
+    auto table = std::make_unique<TraceTable>();
+    table->traceSlots[0].loaded = 1;
+    table->loadedCount = 1;
+    table->currentTrace = 0;
+    TraceRecord& r = table->record(0);
+    r.wavelengthNm = 1550;
+    r.pulseWidthNs = 1000;
+    r.sampleRateMHz = 25;
+    r.refractiveIndex = 1.47f;
+    computeSampleSpacing(r);
+    r.sampleCount = 8000;
+    r.samples.resize(r.sampleCount);
+    for (std::uint32_t i = 0; i < r.sampleCount; ++i) {
+        double db = 5.0 + i * r.sampleSpacing / 1000.0 * 0.2 + (i > 3000 ? 1.0 : 0.0);
+        if (i >= 6000 && i < 6010)
+            db -= 15.0;
+        if (i >= 6010)
+            db = 60.0 + std::sin(i * 0.7) * 0.5;
+        r.samples[i] = static_cast<std::uint16_t>(std::lround(db * 1000.0));
+    }
+    const std::vector<std::uint16_t> samples = r.samples;
+
+    AnalysisSettings s;
+    s.BendTH = 0.1f;
+    s.Termial = 5;
+    s.BackScatter1550 = -81.0f;
+    s.Refraction1550 = 1.4682f;
+    CEndDravik engine;
+    using Analysis = Dravik_Result (CEndDravik::*)(int, int, const unsigned short*, int, double, double, float, float,
+                                                   float, float, float, float, int);
+    const struct Case { int method; Analysis analysis; } cases[] = {
+        {AnalysisSettings::kStandardAnalysis, &CEndDravik::dravik_arithmetic},
+        {AnalysisSettings::kEnhancedAnalysis, &CEndDravik::dravik_enhanced},
+    };
+    std::set<std::string> records;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        s.Method = c.method;
+        ASSERT_TRUE(autoSearchCurrentTrace(*table, engine, s));
+        const Dravik_Result want =
+            (engine.*c.analysis)(1550, 1000, samples.data(), 8000, 2.08, 2.08, 0.1f, 0, 5, -81.0f, 25, 1.4682f, 0);
+        EXPECT_EQ(std::memcmp(&want, &r.result, sizeof want), 0);
+        ASSERT_EQ(r.events.size(), static_cast<size_t>(want.count));
+        EXPECT_EQ(r.events.front().codeLetter, 'S');
+        EXPECT_EQ(r.events.back().codeLetter, 'E');
+        records.insert(std::string(reinterpret_cast<const char*>(&r.result), sizeof r.result));
+    }
+    EXPECT_EQ(records.size(), 2u);   // the two analyses differ on this trace
 }
 
 TEST(EventSearch, RealFileWithFreshSettingsAndWithShippedSettings)
