@@ -1,5 +1,5 @@
 // Event table cells and titles, the analysis-condition rows and what applying them writes, and
-// the Auto Search on a real trace file.
+// the Auto Search with either analysis method and on real trace files.
 #include "AnalysisConditions.h"
 #include "ConfigKeys.h"
 #include "ConfigStore.h"
@@ -233,6 +233,29 @@ TEST_F(AnalysisConditionsTest, ApplyingTheAnalysisPageWritesFourDecimalsUnclampe
     EXPECT_FLOAT_EQ(settings.Refraction, 1.7f);
     EXPECT_EQ(settings.Refraction1625, 0.0f);
     EXPECT_EQ(stored("BendTH"), "0.20");
+}
+
+TEST_F(AnalysisConditionsTest, ApplyingTheMethodWritesItAndNothingElse)
+{
+    EXPECT_EQ(settings.Method, AnalysisSettings::kStandardAnalysis);   // no "Method" key yet
+    const std::string others = stored("Refraction") + stored("BendTH") + stored("BackScatter");
+    for (const auto& [method, text, kept] : {std::tuple{AnalysisSettings::kEnhancedAnalysis, "1", 1},
+                                             std::tuple{AnalysisSettings::kStandardAnalysis, "0", 0},
+                                             std::tuple{9, "0", 0}}) {
+        anacon::applyAnalysisMethod(store, settings, method);
+        EXPECT_EQ(stored("Method"), text) << method;
+        EXPECT_EQ(settings.Method, kept) << method;
+        AnalysisSettings reread;
+        loadAnalysisSettings(store, reread);
+        EXPECT_EQ(reread.Method, kept) << method;
+    }
+    EXPECT_EQ(stored("Refraction") + stored("BendTH") + stored("BackScatter"), others);
+
+    // The page offers the standard analysis first, each choice with its own button and text.
+    EXPECT_EQ(anacon::kMethodChoices[0].method, AnalysisSettings::kStandardAnalysis);
+    EXPECT_EQ(anacon::kMethodChoices[1].method, AnalysisSettings::kEnhancedAnalysis);
+    EXPECT_NE(anacon::kMethodChoices[0].buttonId, anacon::kMethodChoices[1].buttonId);
+    EXPECT_STRNE(anacon::kMethodChoices[0].titleKey, anacon::kMethodChoices[1].titleKey);
 }
 
 TEST(AnalysisConditionRows, IdentifiersKeysAndRanges)

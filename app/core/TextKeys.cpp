@@ -320,6 +320,9 @@ constexpr const char* kKeys[] = {
     tk::IDC_CHECK_PROP_CONTENT_TRACE,
     tk::IDS_SAVE_FILE_ERROR,
     tk::IDS_PRINT_TO_PDF,
+    tk::IDS_EVENT_CON_METHOD,
+    tk::IDS_EVENT_CON_METHOD_STANDARD,
+    tk::IDS_EVENT_CON_METHOD_ENHANCED,
 };
 
 static_assert(std::size(kKeys) == kIdsTextKeyCount + kIdcTextKeyCount + kOwnTextKeyCount);

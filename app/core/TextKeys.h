@@ -324,9 +324,13 @@ inline constexpr const char* IDC_CHECK_PROP_CONTENT_JOB = "IDC_CHECK_PROP_CONTEN
 inline constexpr const char* IDC_CHECK_PROP_CONTENT_LOGO = "IDC_CHECK_PROP_CONTENT_LOGO";
 inline constexpr const char* IDC_CHECK_PROP_CONTENT_TRACE = "IDC_CHECK_PROP_CONTENT_TRACE";
 
-// Texts this program adds: a failed save, and the PDF output of the print preview.
+// Texts this program adds: a failed save, the PDF output of the print preview, and the choice of
+// the analysis method on the analysis-conditions page.
 inline constexpr const char* IDS_SAVE_FILE_ERROR = "IDS_SAVE_FILE_ERROR";
 inline constexpr const char* IDS_PRINT_TO_PDF = "IDS_PRINT_TO_PDF";
+inline constexpr const char* IDS_EVENT_CON_METHOD = "IDS_EVENT_CON_METHOD";
+inline constexpr const char* IDS_EVENT_CON_METHOD_STANDARD = "IDS_EVENT_CON_METHOD_STANDARD";
+inline constexpr const char* IDS_EVENT_CON_METHOD_ENHANCED = "IDS_EVENT_CON_METHOD_ENHANCED";
 
 } // namespace tk
 
@@ -334,4 +338,4 @@ inline constexpr const char* IDS_PRINT_TO_PDF = "IDS_PRINT_TO_PDF";
 std::span<const char* const> allTextKeys();
 inline constexpr std::size_t kIdsTextKeyCount = 305;
 inline constexpr std::size_t kIdcTextKeyCount = 10;
-inline constexpr std::size_t kOwnTextKeyCount = 2;
+inline constexpr std::size_t kOwnTextKeyCount = 5;
