@@ -336,6 +336,10 @@ inline constexpr const char* IDS_REPORT_FILES_LEFT_OUT = "IDS_REPORT_FILES_LEFT_
 inline constexpr const char* IDS_REPORT_FILE_TWICE = "IDS_REPORT_FILE_TWICE";
 inline constexpr const char* IDS_REPORT_NO_FREE_SLOT = "IDS_REPORT_NO_FREE_SLOT";
 inline constexpr const char* IDS_REPORT_STEP6_EXCEL_LATER = "IDS_REPORT_STEP6_EXCEL_LATER";
+// The choice of the analysis method on the analysis-conditions page.
+inline constexpr const char* IDS_EVENT_CON_METHOD = "IDS_EVENT_CON_METHOD";
+inline constexpr const char* IDS_EVENT_CON_METHOD_STANDARD = "IDS_EVENT_CON_METHOD_STANDARD";
+inline constexpr const char* IDS_EVENT_CON_METHOD_ENHANCED = "IDS_EVENT_CON_METHOD_ENHANCED";
 
 } // namespace tk
 
@@ -343,4 +347,4 @@ inline constexpr const char* IDS_REPORT_STEP6_EXCEL_LATER = "IDS_REPORT_STEP6_EX
 std::span<const char* const> allTextKeys();
 inline constexpr std::size_t kIdsTextKeyCount = 305;
 inline constexpr std::size_t kIdcTextKeyCount = 10;
-inline constexpr std::size_t kOwnTextKeyCount = 8;
+inline constexpr std::size_t kOwnTextKeyCount = 11;
