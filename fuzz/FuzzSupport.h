@@ -83,6 +83,7 @@ using AnalysisCall = Dravik_Result (CEndDravik::*)(int, int, const unsigned shor
                                                    float, float, float, float, float, float, int);
 inline constexpr AnalysisCall kAnalyses[] = {
     &CEndDravik::dravik_arithmetic,
+    &CEndDravik::dravik_enhanced,
 };
 inline constexpr std::size_t kAnalysisCount = sizeof kAnalyses / sizeof kAnalyses[0];
 

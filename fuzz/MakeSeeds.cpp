@@ -1,16 +1,18 @@
 // Writes the fuzz targets' seed corpora at build time, one folder per target, from the real
-// instrument files (when their folder is there), the shipped sample traces and settings files,
-// and traces made by the trace generator.
+// instrument files (when their folder is there), the shipped sample traces, settings files and
+// report templates, and traces made by the trace generator.
 //   fuzz_make_seeds OUT_DIR SOURCE_DIR FIXTURE_DIR
 #include "SorFile.h"
 #include "TraceDescription.h"
 #include "TraceGenerator.h"
+#include "XlsxPackage.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ constexpr std::size_t kEditScript = 64;
 constexpr std::size_t kTraceScript = 32;
 constexpr std::size_t kEngineScript = 64;
 constexpr std::size_t kIniScript = 96;
+constexpr std::size_t kXlsxScript = 16;
 
 Bytes readFile(const fs::path& path)
 {
@@ -130,7 +133,8 @@ int main(int argc, char** argv)
             return p;
         };
         const fs::path parse = folder("sor_parse"), edit = folder("sor_edit"), trace = folder("trace_roundtrip"),
-                       engine = folder("engine"), ini = folder("ini"), replies = folder("replies");
+                       engine = folder("engine"), ini = folder("ini"), replies = folder("replies"),
+                       xlsxTemplate = folder("xlsx_template");
 
         std::vector<std::pair<std::string, Bytes>> sorFiles;
         for (const fs::path& p : filesIn(fixtures / "sor", ".sor"))
@@ -189,6 +193,34 @@ int main(int argc, char** argv)
             const std::string s(text);
             writeFile(replies / ("reply-" + std::to_string(k++)), Bytes(s.begin(), s.end()));
         }
+
+        // The xlsx editor: the shipped templates whole (script choice 0), the cell maps (1) and each
+        // template part as the data that replaces it (2, 3: the template, then the part's number).
+        auto scripted = [](Bytes data, std::initializer_list<std::uint8_t> choices) {
+            Bytes script(kXlsxScript, 0);
+            std::size_t i = script.size();
+            for (std::uint8_t c : choices)  // the script is read from its end
+                script[--i] = c;
+            data.insert(data.end(), script.begin(), script.end());
+            return data;
+        };
+        for (const fs::path& p : filesIn(source / "Excel", ".xlsx"))
+            writeFile(xlsxTemplate / p.stem(), scripted(readFile(p), {0}));
+        const char* templates[] = {"Temp1.xlsx", "Temp2.xlsx"};
+        for (std::uint8_t t = 0; t < 2; ++t) {
+            xlsx::XlsxPackage package;
+            std::string error;
+            if (!package.open((source / "Excel" / templates[t]).string(), error))
+                throw std::runtime_error(error);
+            const std::vector<std::string> names = package.names();
+            for (std::size_t i = 0; i < names.size() && i < 256; ++i) {
+                const std::string& part = package.read(names[i]);
+                writeFile(xlsxTemplate / ("part-" + std::to_string(t) + "-" + std::to_string(i)),
+                          scripted(Bytes(part.begin(), part.end()), {2, t, static_cast<std::uint8_t>(i)}));
+            }
+        }
+        for (const fs::path& p : filesIn(source / "Excel", ".xml"))
+            writeFile(xlsxTemplate / p.stem(), scripted(readFile(p), {1}));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
         return 1;
