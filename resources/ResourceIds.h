@@ -153,8 +153,10 @@ inline constexpr int kSearchConBackscatterGroup = 1556;
 inline constexpr int kSearchConBendAuto = 1005;
 inline constexpr int kSearchConReflectAuto = 1006;
 inline constexpr int kSearchConEndAuto = 1007;
-// Analysis-conditions page: group box.
+// Analysis-conditions page: group boxes of the refractive indices and of the analysis method (its
+// radio buttons are listed in analysis/AnalysisConditions.cpp).
 inline constexpr int kAnalConRefractionGroup = 1400;
+inline constexpr int kAnalConMethodGroup = 1401;
 
 // ---- Printing: print settings sheet --------------------------------------------------------
 // Pages: content (dialog 227), configuration (228), job (230).

@@ -325,6 +325,9 @@ constexpr const char* kKeys[] = {
     tk::IDS_REPORT_FILES_LEFT_OUT,
     tk::IDS_REPORT_FILE_TWICE,
     tk::IDS_REPORT_NO_FREE_SLOT,
+    tk::IDS_EVENT_CON_METHOD,
+    tk::IDS_EVENT_CON_METHOD_STANDARD,
+    tk::IDS_EVENT_CON_METHOD_ENHANCED,
 };
 
 static_assert(std::size(kKeys) == kIdsTextKeyCount + kIdcTextKeyCount + kOwnTextKeyCount);

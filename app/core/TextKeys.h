@@ -334,6 +334,10 @@ inline constexpr const char* IDS_HELP_NOT_OPENED = "IDS_HELP_NOT_OPENED";
 inline constexpr const char* IDS_REPORT_FILES_LEFT_OUT = "IDS_REPORT_FILES_LEFT_OUT";
 inline constexpr const char* IDS_REPORT_FILE_TWICE = "IDS_REPORT_FILE_TWICE";
 inline constexpr const char* IDS_REPORT_NO_FREE_SLOT = "IDS_REPORT_NO_FREE_SLOT";
+// The choice of the analysis method on the analysis-conditions page.
+inline constexpr const char* IDS_EVENT_CON_METHOD = "IDS_EVENT_CON_METHOD";
+inline constexpr const char* IDS_EVENT_CON_METHOD_STANDARD = "IDS_EVENT_CON_METHOD_STANDARD";
+inline constexpr const char* IDS_EVENT_CON_METHOD_ENHANCED = "IDS_EVENT_CON_METHOD_ENHANCED";
 
 } // namespace tk
 
@@ -341,4 +345,4 @@ inline constexpr const char* IDS_REPORT_NO_FREE_SLOT = "IDS_REPORT_NO_FREE_SLOT"
 std::span<const char* const> allTextKeys();
 inline constexpr std::size_t kIdsTextKeyCount = 305;
 inline constexpr std::size_t kIdcTextKeyCount = 10;
-inline constexpr std::size_t kOwnTextKeyCount = 7;
+inline constexpr std::size_t kOwnTextKeyCount = 10;
