@@ -2,7 +2,7 @@
 
 // Replacing a file so that it is always either the old file or the complete new one: the bytes go
 // to a temporary file beside the target, are flushed to disk and renamed over it, and the rename
-// itself is flushed. Every file the program saves (traces, settings, workbooks) goes through here.
+// itself is flushed. Traces, settings and workbooks are saved through here.
 
 #include <string>
 #include <string_view>
