@@ -328,6 +328,7 @@ constexpr const char* kKeys[] = {
     tk::IDS_EVENT_CON_METHOD,
     tk::IDS_EVENT_CON_METHOD_STANDARD,
     tk::IDS_EVENT_CON_METHOD_ENHANCED,
+    tk::IDS_EVENTS_NOT_EDITABLE,
 };
 
 static_assert(std::size(kKeys) == kIdsTextKeyCount + kIdcTextKeyCount + kOwnTextKeyCount);

@@ -338,6 +338,8 @@ inline constexpr const char* IDS_REPORT_NO_FREE_SLOT = "IDS_REPORT_NO_FREE_SLOT"
 inline constexpr const char* IDS_EVENT_CON_METHOD = "IDS_EVENT_CON_METHOD";
 inline constexpr const char* IDS_EVENT_CON_METHOD_STANDARD = "IDS_EVENT_CON_METHOD_STANDARD";
 inline constexpr const char* IDS_EVENT_CON_METHOD_ENHANCED = "IDS_EVENT_CON_METHOD_ENHANCED";
+// Adding or deleting events on a trace with more of them than the analysis can hold.
+inline constexpr const char* IDS_EVENTS_NOT_EDITABLE = "IDS_EVENTS_NOT_EDITABLE";
 
 } // namespace tk
 
@@ -345,4 +347,4 @@ inline constexpr const char* IDS_EVENT_CON_METHOD_ENHANCED = "IDS_EVENT_CON_METH
 std::span<const char* const> allTextKeys();
 inline constexpr std::size_t kIdsTextKeyCount = 305;
 inline constexpr std::size_t kIdcTextKeyCount = 10;
-inline constexpr std::size_t kOwnTextKeyCount = 10;
+inline constexpr std::size_t kOwnTextKeyCount = 11;

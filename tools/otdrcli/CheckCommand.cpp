@@ -21,7 +21,8 @@ namespace {
 constexpr const char* kHelp =
     "Each argument is a SOR file or a folder, whose .sor files are read in natural order of their\n"
     "names. The limits come from a criteria file (sections [All] and one per wavelength in nm, e.g.\n"
-    "[1550]; see Config/Criteria.ini beside the program) and from options, which win over the file.\n"
+    "[1550]) and from options, which win over the file. Common limits ship as Config/Criteria.ini\n"
+    "in the program's data folder (/usr/share/otdr once installed).\n"
     "\n"
     "The events judged are those stored in the file (the instrument's, or as last saved), or with\n"
     "--analyze those the automatic analysis finds. The fibre runs from the start event (else from\n"

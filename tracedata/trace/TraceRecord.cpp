@@ -73,10 +73,16 @@ void copyEventsToResult(const std::vector<EventItem>& events, std::size_t count,
 
 void syncEventsToResult(TraceRecord& record)
 {
-    const std::size_t n = record.events.size();
-    if (n > static_cast<std::size_t>(DRAVIK_MAX_EVENTS))
+    if (!eventsEditable(record)) {
+        record.result = initialDravikResult();
         return;
-    copyEventsToResult(record.events, n, record.result);
+    }
+    copyEventsToResult(record.events, record.events.size(), record.result);
+}
+
+bool eventsEditable(const TraceRecord& record)
+{
+    return record.events.size() <= static_cast<std::size_t>(DRAVIK_MAX_EVENTS);
 }
 
 void rebuildEventsFromResult(TraceRecord& record)

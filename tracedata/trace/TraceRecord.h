@@ -96,9 +96,15 @@ std::int32_t nearestSample(const TraceRecord& record, double distance);
 // holds, are copied; the rest of the record is left as it is.
 void copyEventsToResult(const std::vector<EventItem>& events, std::size_t count, Dravik_Result& result);
 
-// Copies the event vector into the record's engine record (see copyEventsToResult). Does nothing
-// for more than 100 events.
+// Copies the event vector into the record's engine record (see copyEventsToResult). The engine
+// record holds at most 100 events: for more (a file may list them) it is emptied, so that it never
+// keeps the events of a trace the slot held before, and the events are not edited through the
+// engine (eventsEditable).
 void syncEventsToResult(TraceRecord& record);
+
+// Whether the engine record can hold the trace's events, so that events may be added or deleted
+// through the engine without losing any.
+bool eventsEditable(const TraceRecord& record);
 
 // Rebuilds the event vector from the engine record, distances from the sample indices
 // (sampleDistance).
