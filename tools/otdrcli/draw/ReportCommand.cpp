@@ -33,6 +33,7 @@ constexpr const char* kHelp =
 
 #ifdef OTDRCLI_DRAWING
 #include "ConfigStore.h"
+#include "DrawingApplication.h"
 #include "ReportPrinter.h"
 #include "XlsxReportRequest.h"
 #include "Settings.h"
@@ -41,7 +42,6 @@ constexpr const char* kHelp =
 #include "TraceFolder.h"
 #include "TraceTable.h"
 
-#include <QGuiApplication>
 #include <QString>
 
 #include <cstdlib>
@@ -171,20 +171,6 @@ std::string reasonOf(const TraceReadResult& result)
     }
 }
 
-// Text drawing needs a GUI application; without a display it runs on the offscreen platform.
-std::unique_ptr<QGuiApplication> startGuiApplication()
-{
-    auto unset = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v == nullptr || *v == '\0';
-    };
-    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "otdrcli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -221,7 +207,7 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (o.waveList >= 0)
         report.WaveList = std::to_string(o.waveList);
 
-    const auto app = startGuiApplication();
+    const auto app = startDrawingApplication();
     bool allWritten = true;
     if (!o.pdf.empty()) {
         QString error;
