@@ -148,7 +148,7 @@ TEST_F(OtdrcliReport, WrongArguments)
     EXPECT_TRUE(contains(help.out, "--xlsx")) << help.out;
 }
 
-// Real instrument files and a folder to one workbook, beside the PDF: one sheet per page of the
+// Instrument files and a folder to one workbook, beside the PDF: one sheet per page of the
 // layout, every trace's file name, events and picture in its block; ".xls" becomes ".xlsx".
 TEST_F(OtdrcliReport, WorkbookOfFilesAndAFolder)
 {
@@ -157,12 +157,23 @@ TEST_F(OtdrcliReport, WorkbookOfFilesAndAFolder)
     fs::create_directories(job);
     fs::copy_file(sample("link-10km-1310nm.sor"), job / "F2.sor");
     fs::copy_file(sample("trunk-40km-1550nm.sor"), job / "F10.sor");
-    const char* fixtures[] = {"anritsu-mt1000a-1310nm.sor", "fibercloud-fc4000-1550nm.sor",
-                              "example2-exfo-maxtester730c.sor"};
+    // Real instrument files where the fixtures are at hand, else the shipped sample traces.
+    const char* realFiles[] = {"anritsu-mt1000a-1310nm.sor", "fibercloud-fc4000-1550nm.sor",
+                               "example2-exfo-maxtester730c.sor"};
+    const char* samples[] = {"patchcords-1625nm.sor", "link-10km-1310nm.sor", "trunk-40km-1550nm.sor"};
+    std::vector<fs::path> inputs;
+    for (int i = 0; i < 3; ++i) {
+        if (fs::exists(fixture(realFiles[i]))) {
+            inputs.push_back(fixture(realFiles[i]));
+        } else {
+            inputs.push_back(dir / ("sample-" + std::to_string(i) + ".sor"));
+            fs::copy_file(sample(samples[i]), inputs.back());
+        }
+    }
     const fs::path pdf = dir / "route.pdf";
     const CliRun r = run({"--per-page", "2", "--language", "en", "--pdf", pdf.string(), "--xlsx",
-                          (dir / "route.xls").string(), fixture(fixtures[0]).string(), job.string(),
-                          fixture(fixtures[1]).string(), fixture(fixtures[2]).string()});
+                          (dir / "route.xls").string(), inputs[0].string(), job.string(),
+                          inputs[1].string(), inputs[2].string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const fs::path workbook = dir / "route.xlsx";
     EXPECT_TRUE(contains(r.out, pdf.string())) << r.out;
@@ -174,7 +185,8 @@ TEST_F(OtdrcliReport, WorkbookOfFilesAndAFolder)
     ASSERT_TRUE(dump.read) << dump.output;
     EXPECT_TRUE(dump.problems.empty()) << dump.output;
     ASSERT_EQ(dump.sheets.size(), 3u);
-    const std::vector<std::string> files = {fixtures[0], "F2.sor", "F10.sor", fixtures[1], fixtures[2]};
+    const std::vector<std::string> files = {inputs[0].filename().string(), "F2.sor", "F10.sor",
+                                            inputs[1].filename().string(), inputs[2].filename().string()};
     for (std::size_t i = 0; i < files.size(); ++i) {
         const int sheet = static_cast<int>(i / 2), top = 60 * static_cast<int>(i % 2);
         EXPECT_EQ(dump.cell(sheet, "E" + std::to_string(top + 4)), "File:" + files[i]) << i;
