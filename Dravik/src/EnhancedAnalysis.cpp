@@ -471,7 +471,6 @@ ShapeFit fitShape(const Levels& v, const StepShape& shape, i64 a0, i64 b0, i64 t
         return out;
     const double nd = static_cast<double>(n);
     // Plain sums, x counted from a0.
-    const double sx = nd * (nd - 1) / 2, sxx = (nd - 1) * nd * (2 * nd - 1) / 6;
     const double sy = static_cast<double>(v.sum(a0, b0));
     const double sxy = v.moment(a0, b0, a0);
     // Sums with the shape: its curved part sample by sample, its flat top from prefix sums.
@@ -504,25 +503,19 @@ ShapeFit fitShape(const Levels& v, const StepShape& shape, i64 a0, i64 b0, i64 t
         sxg += cnt * (x0 + x1) / 2;
         sgy += static_cast<double>(v.sum(f0, b0));
     }
-    // Normal equations [n sx sg; sx sxx sxg; sg sxg sgg] [a b c] = [sy sxy sgy].
-    const double m[3][3] = {{nd, sx, sg}, {sx, sxx, sxg}, {sg, sxg, sgg}};
-    const double r[3] = {sy, sxy, sgy};
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (!(std::fabs(det) > 1e-9))
+    // The shape's part that the line a + b x cannot explain, and the trace's: the fit's gain over
+    // the line alone is their product squared over the first's energy. Centred sums keep the
+    // large levels from cancelling.
+    const double xm = (nd - 1) / 2, sxxCentred = nd * (nd * nd - 1) / 12;
+    const double meanY = sy / nd;
+    const double lineSlope = (sxy - xm * sy) / sxxCentred;
+    const double sxgCentred = sxg - xm * sg;
+    const double gy = sgy - meanY * sg - lineSlope * sxgCentred;
+    const double gg = sgg - sg * sg / nd - sxgCentred * sxgCentred / sxxCentred;
+    if (!(gg > 1e-9))
         return out;
-    auto solve = [&](int col) {
-        double t[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                t[i][j] = j == col ? r[i] : m[i][j];
-        return (t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) - t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
-                t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0])) /
-               det;
-    };
-    const double a = solve(0), b = solve(1), c = solve(2);
-    out.score = a * sy + b * sxy + c * sgy;
+    const double c = gy / gg;
+    out.score = c * gy;
     out.step = -c;
     return out;
 }
@@ -681,17 +674,47 @@ double fitDropLinear(const std::vector<double>& power, i64 origin, const StepSha
     return c[0] * r[0] + c[1] * r[1] + c[2] * r[2];
 }
 
+// Best onset near `from` in [a, b] for a score that is smooth in the onset: steps from a sixteenth
+// of a pulse down to one sample, moving while the score rises.
+template <class Score>
+i64 climbOnset(const StepShape& shape, int pulse, i64 a, i64 b, i64 from, Score& score, double& best)
+{
+    i64 t = std::clamp(from, a, b);
+    best = score(shape, t);
+    for (i64 step = std::max(1, pulse / 16);; step /= 2) {
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (i64 x : {t - step, t + step}) {
+                if (x < a || x > b)
+                    continue;
+                const double sc = score(shape, x);
+                if (sc > best) {
+                    best = sc;
+                    t = x;
+                    moved = true;
+                    break;
+                }
+            }
+        }
+        if (step == 1)
+            return t;
+    }
+}
+
 // Best onset t in [a, b] and receiver time constant for a fit score(shape, t): the given time
-// constants on a coarse grid of onsets, then (when more than one was given) time constants
-// between them, then the onset down to the sample.
+// constants on a coarse grid of onsets; then (when more than one was given) the time constant
+// by golden section between the grid's neighbours of the best, each with its own best onset
+// (a longer time constant delays the shape by as much, so each search starts there); the onset
+// down to the sample.
 template <class Score>
 bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a, i64 b, Score score, i64& bestT,
                  double& bestTau, double lossMdB = 0)
 {
     const i64 coarse = std::max<i64>(1, pulse / 8);
     double best = -std::numeric_limits<double>::infinity();
-    auto scan = [&](const StepShape& shape, double tau, i64 from, i64 to, i64 step) {
-        for (i64 t = std::max(from, a); t <= std::min(to, b); t += step) {
+    for (double tau : taus) {
+        const StepShape shape = makeShape(pulse, tau, ratio, lossMdB);
+        for (i64 t = a; t <= b; t += coarse) {
             const double sc = score(shape, t);
             if (sc > best) {
                 best = sc;
@@ -699,25 +722,67 @@ bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a
                 bestTau = tau;
             }
         }
-    };
-    for (double tau : taus)
-        scan(makeShape(pulse, tau, ratio, lossMdB), tau, a, b, coarse);
+    }
     if (!std::isfinite(best))
         return false;
-    if (taus.size() > 1 && pulse >= 4)
-        for (double d = 0.05 * pulse; d >= std::max(0.25, 0.001 * pulse); d /= 2) {
-            const double centre = bestTau;
-            for (double tau : {centre - d, centre + d})
-                if (tau >= 0)
-                    scan(makeShape(pulse, tau, ratio, lossMdB), tau, bestT - 2 * coarse, bestT + 2 * coarse,
-                         std::max<i64>(1, coarse / 2));
+    auto profile = [&](double tau, i64& t) {
+        const StepShape shape = makeShape(pulse, tau, ratio, lossMdB);
+        double sc = 0;
+        t = climbOnset(shape, pulse, a, b, bestT + std::llround(bestTau - tau), score, sc);
+        return sc;
+    };
+    if (taus.size() > 1 && pulse >= 4) {
+        double lo = 0, hi = 0;
+        bool below = false, above = false;
+        for (double tau : taus) {
+            if (tau < bestTau && (!below || tau > lo)) {
+                lo = tau;
+                below = true;
+            }
+            if (tau > bestTau && (!above || tau < hi)) {
+                hi = tau;
+                above = true;
+            }
         }
-    // The onset sample by sample: halving the step around the best so far.
-    const StepShape shape = makeShape(pulse, bestTau, ratio, lossMdB);
-    for (i64 step = coarse / 2; step >= 1; step /= 2) {
-        const i64 centre = bestT;
-        scan(shape, bestTau, centre - 2 * step, centre + 2 * step, step);
+        if (!below)
+            lo = std::max(0.0, bestTau - 0.1 * pulse);
+        if (!above)
+            hi = bestTau + 0.1 * pulse;
+        const double phi = 0.6180339887;
+        i64 t1 = bestT, t2 = bestT;
+        double x1 = hi - phi * (hi - lo), x2 = lo + phi * (hi - lo);
+        double f1 = profile(x1, t1), f2 = profile(x2, t2);
+        auto keep = [&](double f, double tau, i64 t) {
+            if (f > best) {
+                best = f;
+                bestTau = tau;
+                bestT = t;
+            }
+        };
+        keep(f1, x1, t1);
+        keep(f2, x2, t2);
+        while (hi - lo > std::max(0.25, 0.001 * pulse)) {
+            if (f1 > f2) {
+                hi = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = hi - phi * (hi - lo);
+                f1 = profile(x1, t1);
+                keep(f1, x1, t1);
+            } else {
+                lo = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = lo + phi * (hi - lo);
+                f2 = profile(x2, t2);
+                keep(f2, x2, t2);
+            }
+        }
     }
+    i64 t = bestT;
+    const double sc = profile(bestTau, t);
+    if (sc >= best)
+        bestT = t;
     return true;
 }
 
