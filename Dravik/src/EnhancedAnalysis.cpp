@@ -543,7 +543,7 @@ private:
     double fibreRatio(i64 x) const { return std::pow(10.0, std::min(0.0, fs_.at(x)) / 10000.0); }
     int settleAfter(i64 from, i64 limit) const;
     bool refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const std::vector<double>& taus) const;
-    bool refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const;
+    bool refineReflection(Event& e, i64 lo, i64 hi, i64 guess, const std::vector<double>& taus) const;
     double differenceNoise(i64 a, i64 b) const;
     double placeDrop(Event& e, i64 lo, const std::vector<double>& taus) const;
     void reflectionDeadZone(Event& e, i64 limit) const;
@@ -706,14 +706,14 @@ i64 climbOnset(const StepShape& shape, int pulse, i64 a, i64 b, i64 from, Score&
 // by golden section between the grid's neighbours of the best, each with its own best onset
 // (a longer time constant delays the shape by as much, so each search starts there); the onset
 // down to the sample.
-template <class Score>
-bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a, i64 b, Score score, i64& bestT,
-                 double& bestTau, double lossMdB = 0)
+template <class Score, class Shape>
+bool searchShapeOnset(int pulse, Shape makeFor, const std::vector<double>& taus, i64 a, i64 b, Score score, i64& bestT,
+                      double& bestTau)
 {
     const i64 coarse = std::max<i64>(1, pulse / 8);
     double best = -std::numeric_limits<double>::infinity();
     for (double tau : taus) {
-        const StepShape shape = makeShape(pulse, tau, ratio, lossMdB);
+        const StepShape shape = makeFor(tau);
         for (i64 t = a; t <= b; t += coarse) {
             const double sc = score(shape, t);
             if (sc > best) {
@@ -726,7 +726,7 @@ bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a
     if (!std::isfinite(best))
         return false;
     auto profile = [&](double tau, i64& t) {
-        const StepShape shape = makeShape(pulse, tau, ratio, lossMdB);
+        const StepShape shape = makeFor(tau);
         double sc = 0;
         t = climbOnset(shape, pulse, a, b, bestT + std::llround(bestTau - tau), score, sc);
         return sc;
@@ -784,6 +784,15 @@ bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a
     if (sc >= best)
         bestT = t;
     return true;
+}
+
+// The same for a step's shape over a pulse (see makeShape).
+template <class Score>
+bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a, i64 b, Score score, i64& bestT,
+                 double& bestTau, double lossMdB = 0)
+{
+    return searchShapeOnset(pulse, [&](double tau) { return makeShape(pulse, tau, ratio, lossMdB); }, taus, a, b,
+                            score, bestT, bestTau);
 }
 
 // Onset of a step: the shape and the onset whose least-squares fit over [lo, hi) explains the
@@ -875,7 +884,7 @@ double Analysis::differenceNoise(i64 a, i64 b) const
 
 // Onset of a reflection: walking down from its peak while the trace stands clearly above the
 // backscatter line fitted in front of it.
-bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const
+bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess, const std::vector<double>& taus) const
 {
     lo = std::max<i64>(lo, 0);
     hi = std::min<i64>(hi, su_.n);
@@ -906,6 +915,41 @@ bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const
     e.onset = static_cast<int>(x - 1);
     e.height = height;
     e.reflective = true;
+    // Where the trace leaves the line, the rise is already some way up: the receiver's response
+    // to the reflected pulse, fitted to the power the reflection adds over the line in front, from
+    // the line's end until the pulse ends or the rise nears its top (which may be clipped).
+    const int p = su_.pulseSamples;
+    if (taus.size() != 1 || x - fitEnd < 1)
+        return true;  // without the trace's time constant, a rise alone tells it too poorly
+    const double top = std::pow(10.0, height / 10000.0) - 1;
+    const i64 a = std::max<i64>(fitEnd - 2, lo);
+    i64 b = std::min<i64>(peak, x + p + 1);
+    std::vector<double> excess;
+    for (i64 k = a; k < b; ++k) {
+        const double r = std::pow(10.0, (v_.at(k) - before.at(static_cast<double>(k))) / 10000.0) - 1;
+        if (r > 0.8 * top)
+            break;
+        excess.push_back(r);
+    }
+    b = a + static_cast<i64>(excess.size());
+    if (b - x < 3)
+        return true;  // a rise of a sample or two: where it leaves the line is the onset
+    // Fit of A h(x - t0): the gain (sum h r)^2 / sum h^2 when A comes out positive.
+    auto score = [&](const StepShape& h, i64 t0) {
+        double hr = 0, hh = 0;
+        for (i64 k = std::max(t0 + 1, a); k < b; ++k) {
+            const i64 u = k - t0;
+            const double g = u <= h.settled ? h.g[static_cast<size_t>(u - 1)] : 1.0;
+            hr += g * excess[static_cast<size_t>(k - a)];
+            hh += g * g;
+        }
+        return hh > 0 && hr > 0 ? hr * hr / hh : -std::numeric_limits<double>::infinity();
+    };
+    i64 t = e.onset;
+    double tau = taus.front();
+    const i64 from = std::max(a, static_cast<i64>(e.onset) - su_.gap / 2 - 2), to = std::min(b - 2, static_cast<i64>(e.onset) + 2);
+    if (to >= from && searchShapeOnset(p, [](double tc) { return makeShape(1, tc); }, taus, from, to, score, t, tau))
+        e.onset = static_cast<int>(t);
     return true;
 }
 
@@ -955,7 +999,7 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
         if (c.peak) {
             const i64 lo = std::max<i64>(k > 0 ? seeds[k - 1].pos + su_.gap : deadZoneEnd_, deadZoneEnd_);
             const i64 hi = k + 1 < seeds.size() ? seeds[k + 1].pos + 1 : n;
-            return refineReflection(e, lo, hi, c.pos);
+            return refineReflection(e, lo, hi, c.pos, taus);
         }
         const Window w = window(k);
         return refineStep(e, w.a, w.b, c.pos, w.reach, taus);
