@@ -1186,7 +1186,11 @@ Line Analysis::rightLine(const std::vector<Event>& ev, size_t k, bool residuals)
 {
     const i64 t = ev[k].onset;
     const i64 from = ev[k].settle;
-    const i64 to = std::min<i64>(k + 1 < ev.size() ? ev[k + 1].onset + 1 : su_.n, from + windowCap());
+    // The onset of a reflection or of a drop into the noise may lie a sample or two late, and one
+    // sample of its rise or fall would tilt the line: the window stops a few samples short of it.
+    const bool sharp = k + 1 < ev.size() && (ev[k + 1].reflective || ev[k + 1].loss >= su_.endMdB);
+    const i64 next = k + 1 < ev.size() ? ev[k + 1].onset + 1 - (sharp ? 3 : 0) : su_.n;
+    const i64 to = std::min<i64>(std::max(next, from + 1), from + windowCap());
     return line(from, to, static_cast<double>(t), residuals);
 }
 
