@@ -541,12 +541,12 @@ private:
     int afterLaunch() const { return std::min(su_.n, launch_.peakEnd + 1); }
     // Power ratio per sample of the fibre's own fall at sample x (1 where it does not fall).
     double fibreRatio(i64 x) const { return std::pow(10.0, std::min(0.0, fs_.at(x)) / 10000.0); }
-    int settleAfter(i64 from, i64 limit) const;
+    int settleAfter(i64 from, i64 limit, bool* settled = nullptr) const;
     bool refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const std::vector<double>& taus) const;
     bool refineReflection(Event& e, i64 lo, i64 hi, i64 guess, const std::vector<double>& taus) const;
     double differenceNoise(i64 a, i64 b) const;
     double placeDrop(Event& e, i64 lo, const std::vector<double>& taus) const;
-    void reflectionDeadZone(Event& e, i64 limit) const;
+    void reflectionDeadZone(Event& e, i64 limit, i64 drop) const;
     std::vector<Event> eventsFromSeeds(const std::vector<Candidate>& seeds);
     void measure(std::vector<Event>& ev) const;
     double nullSpread(const std::vector<Event>& ev, size_t k, int leftLength, int rightLength) const;
@@ -591,8 +591,10 @@ Analysis::Analysis(const Setup& su)
 // whose slope is that of the fibre and whose level the trace has come back to (within 10
 // thousandths of a dB or its noise). The end of a reflection's dead zone; a trace that falls into
 // the noise floor settles there.
-int Analysis::settleAfter(i64 from, i64 limit) const
+int Analysis::settleAfter(i64 from, i64 limit, bool* settled) const
 {
+    if (settled)
+        *settled = false;
     const i64 len = std::max(su_.pulseSamples, 8);
     const i64 step = std::max(1, su_.pulseSamples / 4);
     limit = std::min<i64>(limit, su_.n);
@@ -610,8 +612,11 @@ int Analysis::settleAfter(i64 from, i64 limit) const
         const double nAhead = std::max(ahead.count, 3);
         const double slopeSpread = ahead.rms * std::sqrt(12.0 / (nAhead * nAhead * nAhead));
         const double fibre = fs_.at(x);
-        if (std::fabs(ahead.slope - fibre) <= std::max({3 * slopeSpread, 0.5 * std::fabs(fibre), 0.05}))
+        if (std::fabs(ahead.slope - fibre) <= std::max({3 * slopeSpread, 0.5 * std::fabs(fibre), 0.05})) {
+            if (settled)
+                *settled = true;
             return static_cast<int>(x);
+        }
     }
     return static_cast<int>(std::clamp<i64>(x, 0, std::max(su_.n - 1, 0)));
 }
@@ -956,7 +961,7 @@ bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess, const std::
 // A reflection's dead zone: from its onset over its top (as long as the trace stays above half
 // its height) to where the trace runs along the backscatter again, at most sixteen pulses on and
 // not beyond `limit` (where the next reflection begins).
-void Analysis::reflectionDeadZone(Event& e, i64 limit) const
+void Analysis::reflectionDeadZone(Event& e, i64 limit, i64 drop) const
 {
     const int n = su_.n;
     const i64 reach = std::min<i64>(n, static_cast<i64>(e.onset) + su_.gap + su_.pulseSamples + 1);
@@ -972,6 +977,16 @@ void Analysis::reflectionDeadZone(Event& e, i64 limit) const
     // A dead zone longer than sixteen pulses is a tail into the end (or saturation the trace
     // never recovers from): what lies behind it is judged on its own.
     const i64 longest = std::min<i64>(std::min<i64>(n, limit), fall + std::max(16 * su_.pulseSamples, 128));
+    // A drop into the noise close behind the reflection is the end of the fibre when the trace
+    // runs along the backscatter between them; otherwise it is the reflection's own tail.
+    bool settled = false;
+    if (drop < longest) {
+        const int before = settleAfter(fall, drop, &settled);
+        if (settled) {
+            e.settle = std::max(before, static_cast<int>(std::min<i64>(fall + 1, n - 1)));
+            return;
+        }
+    }
     e.settle = std::max(settleAfter(fall, longest), static_cast<int>(std::min<i64>(fall + 1, n - 1)));
 }
 
@@ -1120,6 +1135,11 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
     std::vector<i64> nextReflection(ev.size(), n);
     for (size_t k = ev.size(); k-- > 1;)
         nextReflection[k - 1] = ev[k].reflective ? ev[k].onset : nextReflection[k];
+    // Where the next drop by the end threshold begins: a dead zone that has settled before it
+    // ends there.
+    std::vector<i64> nextDrop(ev.size(), n);
+    for (size_t k = ev.size(); k-- > 1;)
+        nextDrop[k - 1] = !ev[k].reflective && ev[k].loss >= su_.endMdB ? ev[k].onset : nextDrop[k];
     std::vector<Event> kept;
     for (size_t k = 0; k < ev.size(); ++k) {
         Event e = ev[k];
@@ -1130,7 +1150,7 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
                 if ((e.reflective && !last.reflective) || (e.reflective == last.reflective && e.z > last.z)) {
                     last = e;
                     if (last.reflective)
-                        reflectionDeadZone(last, nextReflection[k]);
+                        reflectionDeadZone(last, nextReflection[k], nextDrop[k]);
                 }
                 continue;
             }
@@ -1139,7 +1159,7 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
                 continue;
         }
         if (e.reflective)
-            reflectionDeadZone(e, nextReflection[k]);
+            reflectionDeadZone(e, nextReflection[k], nextDrop[k]);
         kept.push_back(e);
     }
     for (size_t k = 0; k < kept.size(); ++k)

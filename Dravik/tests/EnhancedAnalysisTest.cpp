@@ -229,6 +229,29 @@ TEST(EnhancedAnalysis, TheEndIsNotPlacedOnAReflectionsTail)
     EXPECT_EQ(r.type[2], 1);
 }
 
+// A connector a few pulses before a non-reflective end: once the trace runs along the
+// backscatter between them, the drop behind the connector is the end, not part of its dead zone.
+TEST(EnhancedAnalysis, AConnectorJustBeforeTheEndStaysAnEvent)
+{
+    tracegen::TraceSpec spec;
+    spec.pulseWidthNs = 1000;
+    spec.sampleRateMHz = 50;
+    spec.fibreLengthM = 10000;
+    spec.endReflectionDb = 0;
+    const double pulseM = 50 * 150.0 / (spec.refractiveIndex * spec.sampleRateMHz);
+    spec.events = {{3000, 0.3, 0}, {spec.fibreLengthM - 5 * pulseM, 0.5, 8}};
+    spec.launchLevelDb = tracegen::defaultNoiseFloorDb - tracegen::dynamicRangeDb(1000);
+    const tracegen::Trace t = tracegen::generate(spec);
+    const Dravik_Result r = analyse(spec, t.samples);
+    SCOPED_TRACE(describe(r));
+    expectValidRecord(r, static_cast<int>(t.samples.size()));
+    ASSERT_EQ(r.count, 4);
+    EXPECT_LE(std::abs(r.index[2] - t.events[2].index), 3);
+    EXPECT_EQ(r.type[2], 1);
+    EXPECT_NEAR(r.loss[2], 0.5, 0.05);
+    EXPECT_LE(std::abs(r.index[3] - t.events[3].index), 3);
+}
+
 // A reflection without loss at twice a stronger reflection's distance is its echo; with a loss
 // it is an event.
 TEST(EnhancedAnalysis, EchoesOfStrongReflectionsAreNotEvents)
