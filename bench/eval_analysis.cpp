@@ -126,7 +126,9 @@ std::vector<GeneratedCase> generatedCases(int seeds, unsigned seedBase)
                     const double gap = std::max(12 * pulseSamples, 80.0) * mps;
                     const double first = std::max(8 * pulseSamples, 60.0) * mps + gap;
                     const double last = s.fibreLengthM - gap;
-                    const int room = static_cast<int>((last - first) / gap);
+                    // (A fibre too short for that holds no event: truncating a negative room
+                    // towards zero would place one inside the end's clearance.)
+                    const int room = last >= first ? static_cast<int>((last - first) / gap) : -1;
                     const int used = std::min<int>(count, room + 1);
                     if (used <= 0)
                         continue;
