@@ -411,6 +411,7 @@ struct Event {
     double lossSpread = 0;
     double z = 0;         // significance of the detection
     double tau = 0;       // receiver time constant of a step's fit (samples)
+    double tauWeight = 0; // inverse variance of tau (0: unknown)
     double noise = 0;     // residual spread of the backscatter in front
 };
 
@@ -713,7 +714,7 @@ i64 climbOnset(const StepShape& shape, int pulse, i64 a, i64 b, i64 from, Score&
 // down to the sample.
 template <class Score, class Shape>
 bool searchShapeOnset(int pulse, Shape makeFor, const std::vector<double>& taus, i64 a, i64 b, Score score, i64& bestT,
-                      double& bestTau)
+                      double& bestTau, double* curvature = nullptr)
 {
     const i64 coarse = std::max<i64>(1, pulse / 8);
     double best = -std::numeric_limits<double>::infinity();
@@ -788,16 +789,27 @@ bool searchShapeOnset(int pulse, Shape makeFor, const std::vector<double>& taus,
     const double sc = profile(bestTau, t);
     if (sc >= best)
         bestT = t;
+    // How sharply the profile falls off around the best time constant: the fit's sum of squares
+    // rises by curvature x d^2 / 2 for a time constant d off.
+    if (curvature) {
+        *curvature = 0;
+        const double h = std::max(0.25, 0.05 * std::max(bestTau, 0.1 * pulse));
+        if (taus.size() > 1 && pulse >= 4 && bestTau >= h) {
+            i64 u = bestT;
+            const double up = profile(bestTau + h, u), down = profile(bestTau - h, u);
+            *curvature = std::max(0.0, (2 * std::max(best, sc) - up - down) / (h * h));
+        }
+    }
     return true;
 }
 
 // The same for a step's shape over a pulse (see makeShape).
 template <class Score>
 bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a, i64 b, Score score, i64& bestT,
-                 double& bestTau, double lossMdB = 0)
+                 double& bestTau, double lossMdB = 0, double* curvature = nullptr)
 {
     return searchShapeOnset(pulse, [&](double tau) { return makeShape(pulse, tau, ratio, lossMdB); }, taus, a, b,
-                            score, bestT, bestTau);
+                            score, bestT, bestTau, curvature);
 }
 
 // Onset of a step: the shape and the onset whose least-squares fit over [lo, hi) explains the
@@ -814,12 +826,16 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
     double tau = 0;
     double step = 0;
     const double ratio = fibreRatio(guess);
+    double curvature = 0;
     const bool found = searchOnset(p, ratio, taus, t0lo, t0hi, [&](const StepShape& shape, i64 x) {
         const ShapeFit f = fitShape(v_, shape, lo, hi, x);
         return f.score;
-    }, t, tau);
+    }, t, tau, 0, &curvature);
     if (!found)
         return false;
+    // The time constant's variance: twice the noise variance over the curvature.
+    const double noise = differenceNoise(lo, hi);
+    e.tauWeight = noise > 0 ? curvature / (2 * noise * noise) : 0;
     step = fitShape(v_, makeShape(p, tau, ratio), lo, hi, t).step;
     // Once more with the shape of a step of that size (decibels bend the pulse's ramp).
     if (std::fabs(step) >= 20 && std::fabs(step) < 1000) {
@@ -858,9 +874,18 @@ double Analysis::placeDrop(Event& e, i64 lo, const std::vector<double>& taus) co
         power[static_cast<size_t>(x - a)] = std::pow(10.0, (v_.at(x) - ref) / 10000.0);
     i64 onset = t;
     double tau = taus.front();
+    double curvature = 0;
     if (!searchOnset(p, fibreRatio(t), taus, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
-                     [&](const StepShape& shape, i64 x) { return fitDropLinear(power, a, shape, x); }, onset, tau))
+                     [&](const StepShape& shape, i64 x) { return fitDropLinear(power, a, shape, x); }, onset, tau, 0,
+                     &curvature))
         return -1;
+    // The time constant's inverse variance from the profile's curvature and the fit's residuals.
+    double squares = 0;
+    for (double x : power)
+        squares += x * x;
+    const double residual = (squares - fitDropLinear(power, a, makeShape(p, tau, fibreRatio(t)), onset)) /
+                            static_cast<double>(std::max<i64>(b - a - 3, 1));
+    e.tauWeight = residual > 0 ? curvature / (2 * residual) : 0;
     e.onset = static_cast<int>(onset);
     e.settle = static_cast<int>(std::min<i64>(onset + makeShape(p, tau).settled, su_.n - 1));
     return tau;
@@ -939,16 +964,26 @@ bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess, const std::
     b = a + static_cast<i64>(excess.size());
     if (b - x < 3)
         return true;  // a rise of a sample or two: where it leaves the line is the onset
-    // Fit of A h(x - t0): the gain (sum h r)^2 / sum h^2 when A comes out positive.
+    // Fit of A h(x - t0) + D (x - t0) behind the onset: the backscatter under the reflection may
+    // go on falling with the fibre or not, which over a long rise tilts the excess; the fit's gain
+    // when A comes out positive.
     auto score = [&](const StepShape& h, i64 t0) {
-        double hr = 0, hh = 0;
+        double hr = 0, hh = 0, hu = 0, uu = 0, ur = 0;
         for (i64 k = std::max(t0 + 1, a); k < b; ++k) {
-            const i64 u = k - t0;
-            const double g = u <= h.settled ? h.g[static_cast<size_t>(u - 1)] : 1.0;
-            hr += g * excess[static_cast<size_t>(k - a)];
+            const double u = static_cast<double>(k - t0);
+            const double g = k - t0 <= h.settled ? h.g[static_cast<size_t>(k - t0 - 1)] : 1.0;
+            const double r = excess[static_cast<size_t>(k - a)];
+            hr += g * r;
             hh += g * g;
+            hu += g * u;
+            uu += u * u;
+            ur += u * r;
         }
-        return hh > 0 && hr > 0 ? hr * hr / hh : -std::numeric_limits<double>::infinity();
+        const double det = hh * uu - hu * hu;
+        if (!(det > 1e-12 * hh * uu))
+            return -std::numeric_limits<double>::infinity();
+        const double amplitude = (uu * hr - hu * ur) / det, drift = (hh * ur - hu * hr) / det;
+        return amplitude > 0 ? amplitude * hr + drift * ur : -std::numeric_limits<double>::infinity();
     };
     i64 t = e.onset;
     double tau = taus.front();
@@ -1038,7 +1073,7 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
     struct Clear {
         size_t seed;
         i64 onset;
-        double tau, loss;
+        double tau, loss, weight;
     };
     std::vector<Clear> clear;
     for (size_t k : strongest) {
@@ -1046,13 +1081,13 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
         const bool ok = refine(k, e, shapeTaus_);
         if (ok && std::fabs(e.loss) >= su_.lossMdB) {
             fitted.push_back(e.tau);
-            clear.push_back({k, e.onset, e.tau, e.loss});
+            clear.push_back({k, e.onset, e.tau, e.loss, e.tauWeight});
         }
     }
     std::vector<double> traceTau = shapeTaus_;
     // A clean drop into the noise (an end without reflection, not the fall behind a reflection)
     // shows the receiver well too: its time constant joins the splices' below.
-    double dropTau = -1;
+    double dropTau = -1, dropWeight = 0;
     if (drop_ >= 0) {
         size_t end = seeds.size();
         for (size_t k = 0; k < seeds.size(); ++k) {
@@ -1065,57 +1100,39 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
                 end = k;
         }
         Event e;
-        if (end < seeds.size() && refine(end, e, shapeTaus_) && e.loss >= su_.endMdB)
+        if (end < seeds.size() && refine(end, e, shapeTaus_) && e.loss >= su_.endMdB) {
             dropTau = placeDrop(e, end > 0 ? seeds[end - 1].pos + su_.gap : deadZoneEnd_, shapeTaus_);
-    }
-    if (!fitted.empty()) {
-        std::nth_element(fitted.begin(), fitted.begin() + static_cast<std::ptrdiff_t>(fitted.size() / 2), fitted.end());
-        traceTau_ = fitted[fitted.size() / 2];
-        // Pooled: the sum of the steps' best fits as a function of the time constant, maximised
-        // by golden section around the median. A longer time constant delays the shape by as
-        // much, so each onset is looked for near its free fit's, moved by the difference.
-        const i64 near = std::max<i64>(2, p / 32);
-        auto pooled = [&](double tau) {
-            double total = 0;
-            for (const Clear& c : clear) {
-                const StepShape shape = makeShape(p, tau, fibreRatio(c.onset), c.loss);
-                const Window w = window(c.seed);
-                const i64 t = c.onset + std::llround(c.tau - tau);
-                double best = -std::numeric_limits<double>::infinity();
-                for (i64 x = std::max(w.a + 2, t - near); x <= std::min(w.b - 3, t + near); ++x)
-                    best = std::max(best, fitShape(v_, shape, w.a, w.b, x).score);
-                total += std::isfinite(best) ? best : 0.0;
-            }
-            return total;
-        };
-        if (p >= 4 && clear.size() >= 2) {
-            const double phi = 0.6180339887;
-            double lo = std::max(0.0, traceTau_ - 0.1 * p), hi = traceTau_ + 0.1 * p;
-            double x1 = hi - phi * (hi - lo), x2 = lo + phi * (hi - lo);
-            double f1 = pooled(x1), f2 = pooled(x2);
-            while (hi - lo > std::max(0.25, 0.001 * p)) {
-                if (f1 > f2) {
-                    hi = x2;
-                    x2 = x1;
-                    f2 = f1;
-                    x1 = hi - phi * (hi - lo);
-                    f1 = pooled(x1);
-                } else {
-                    lo = x1;
-                    x1 = x2;
-                    f1 = f2;
-                    x2 = lo + phi * (hi - lo);
-                    f2 = pooled(x2);
-                }
-            }
-            traceTau_ = (lo + hi) / 2;
+            dropWeight = e.tauWeight;
         }
-        tauLearnt_ = true;
     }
-    // Splices and drop, each an estimate of the same: their mean.
+    // Splices and drop, each an estimate of the same: weighted by how sharply each fit tells it
+    // (a clean drop or a large splice near the instrument far more than a small one in the noise).
+    // Where a fit gives no such measure, the median of the splices and the drop, averaged.
+    double weighted = 0, weights = 0;
+    bool allWeighted = true;
+    for (const Clear& c : clear) {
+        weighted += c.weight * c.tau;
+        weights += c.weight;
+        allWeighted = allWeighted && c.weight > 0;
+    }
     if (dropTau >= 0) {
-        traceTau_ = tauLearnt_ ? (traceTau_ + dropTau) / 2 : dropTau;
+        weighted += dropWeight * dropTau;
+        weights += dropWeight;
+        allWeighted = allWeighted && dropWeight > 0;
+    }
+    if (allWeighted && weights > 0 && (!fitted.empty() || dropTau >= 0)) {
+        traceTau_ = weighted / weights;
         tauLearnt_ = true;
+    } else {
+        if (!fitted.empty()) {
+            std::nth_element(fitted.begin(), fitted.begin() + static_cast<std::ptrdiff_t>(fitted.size() / 2), fitted.end());
+            traceTau_ = fitted[fitted.size() / 2];
+            tauLearnt_ = true;
+        }
+        if (dropTau >= 0) {
+            traceTau_ = tauLearnt_ ? (traceTau_ + dropTau) / 2 : dropTau;
+            tauLearnt_ = true;
+        }
     }
     if (tauLearnt_)
         traceTau = {traceTau_};
