@@ -122,6 +122,12 @@ TEST(EnhancedAnalysis, FindsAndMeasuresTheEventsOfGeneratedLinks)
         {100, 50, 12000, 0, {{2500, 0.2, 0}, {5000, 0.4, 4}, {7500, 0.12, 0}, {9800, 0.3, 0}}},
         {1000, 25, 40000, 10, {{9000, 0.3, 0}, {20000, 0.5, 3}, {31000, 0.1, 0}}},
         {1000, 200, 30000, 0, {{8000, 0.25, 0}, {16000, 0.35, 5}, {24000, 0.2, 0}}},
+        // Long pulses: transitions of hundreds to thousands of samples. A lone splice far out
+        // tells the receiver's time constant poorly, the drop at the end well: both are placed
+        // by the time constant they give together.
+        {10000, 50, 60000, 8, {{15000, 0.3, 0}, {30000, 0.2, 0}, {45000, 0.4, 3}}},
+        {10000, 50, 80000, 0, {{50000, 0.16, 0}}},
+        {5000, 400, 70000, 0, {{43000, 0.27, 0}}},
     };
     for (const Case& c : cases) {
         tracegen::TraceSpec spec;
