@@ -258,6 +258,36 @@ TEST(EnhancedAnalysis, AConnectorJustBeforeTheEndStaysAnEvent)
     EXPECT_LE(std::abs(r.index[3] - t.events[3].index), 3);
 }
 
+// Short pulses: a splice shortly before an end whose onset the analysis may place a sample late
+// keeps its loss (the backscatter line behind it must not take in the end's first samples).
+TEST(EnhancedAnalysis, ASpliceJustBeforeASharpEndKeepsItsLoss)
+{
+    struct Case {
+        int wavelength;
+        double rate, lengthM, spliceM, spliceLoss, endReflection;
+        unsigned seed;
+    } cases[] = {{1310, 100, 1000, 842, 0.365, 5.3, 9}, {1550, 200, 2000, 1927, 0.357, 3.6, 14}};
+    for (const Case& c : cases) {
+        tracegen::TraceSpec spec;
+        spec.wavelengthNm = c.wavelength;
+        spec.pulseWidthNs = 10;
+        spec.sampleRateMHz = c.rate;
+        spec.fibreLengthM = c.lengthM;
+        spec.endReflectionDb = c.endReflection;
+        spec.events = {{c.lengthM / 5, 0.2, 0}, {c.spliceM, c.spliceLoss, 0}};
+        spec.launchLevelDb = tracegen::defaultNoiseFloorDb - tracegen::dynamicRangeDb(10);
+        spec.seed = c.seed;
+        const tracegen::Trace t = tracegen::generate(spec);
+        const Dravik_Result r = analyse(spec, t.samples);
+        SCOPED_TRACE(std::to_string(c.rate) + " MHz\n" + describe(r));
+        expectValidRecord(r, static_cast<int>(t.samples.size()));
+        const int k = nearest(r, t.events[2].index);
+        ASSERT_GE(k, 0);
+        EXPECT_LE(std::abs(r.index[k] - t.events[2].index), 3);
+        EXPECT_NEAR(r.loss[k], c.spliceLoss, 0.03);
+    }
+}
+
 // A reflection without loss at twice a stronger reflection's distance is its echo; with a loss
 // it is an event.
 TEST(EnhancedAnalysis, EchoesOfStrongReflectionsAreNotEvents)
