@@ -7,10 +7,13 @@
 //  2. candidates: steps of the backscatter between two windows (at three window lengths) and
 //     peaks over the backscatter in front of them, each significant against the robust spread
 //     of its own statistic in its neighbourhood;
-//  3. each candidate's onset: a least-squares fit of the step's shape (the pulse's ramp through
-//     the receiver's low pass, whose time constant is learnt from the trace's clearest steps) for
-//     steps, the departure from the backscatter in front for reflections, whose dead zone then
-//     swallows whatever else was found in it;
+//  3. each candidate's onset: a least-squares fit of the step's shape over the whole transition
+//     (the pulse's ramp through the receiver's low pass) for steps; for reflections the departure
+//     from the backscatter in front, then a fit of the rise (the receiver's response) where it
+//     spans more than a couple of samples. The receiver's time constant is learnt from the
+//     trace's clearest steps and its drop into the noise, each weighted by how sharply its fit
+//     tells it. A reflection's dead zone swallows whatever else was found in it, up to a drop
+//     into the noise once the trace has run along the backscatter before it;
 //  4. measurement: four-point least-squares loss from lines fitted to the backscatter between
 //     the events (clear of dead zones); an event stays when it reaches the loss threshold and
 //     stands out from the spread the same measurement shows where there is no event, or when
