@@ -426,26 +426,44 @@ struct StepShape {
     std::vector<double> g;  // g[u] for u = 1 .. size (u samples behind the onset)
     int settled = 0;        // samples behind the onset where the shape is within 1e-3 of 1
     double sum = 0, squares = 0, moment = 0;  // of g[u], g[u]^2 and u g[u] over the whole shape
+    // What it was made of (see makeShape).
+    int pulse = 1;
+    double tau = 0, ratio = 1, lossMdB = 0;
+    bool straight = true;   // the ramp is u / P
+    bool bent = false;      // the ramp passed through the logarithm of a loss
+    double alpha = 1;       // the low pass: y += alpha (ramp - y)
 };
 
 StepShape makeShape(int pulse, double tau, double ratio = 1.0, double lossMdB = 0)
 {
     StepShape s;
+    s.pulse = pulse;
+    s.tau = tau;
+    s.ratio = ratio;
+    s.lossMdB = lossMdB;
     const double alpha = tau > 0 ? 1.0 - std::exp(-1.0 / tau) : 1.0;
+    s.alpha = alpha;
     s.g.reserve(static_cast<size_t>(pulse + 8 * tau + 8));
     const double whole = std::pow(ratio, pulse);
     const bool straight = !(ratio < 1.0) || !(1.0 - whole > 1e-9);
+    s.straight = straight;
     // The share of power from behind the event becomes a level through the logarithm: for a
     // loss L (power ratio) the level falls by ln(1 - (1 - L) w) / ln(L) of the step.
     const double kept = std::pow(10.0, -lossMdB / 10000.0);
     const bool linear = std::fabs(kept - 1.0) < 1e-6 || !(kept > 0);
+    s.bent = !linear;
+    const double logKept = linear ? 1.0 : std::log(kept);
+    // r^(P - u), from u = 1 on, divided by r sample by sample.
+    double power = straight ? 1.0 : std::pow(ratio, pulse - 1);
     double y = 0;
     for (int u = 1;; ++u) {
         double ramp = u >= pulse ? 1.0
                       : straight ? static_cast<double>(u) / pulse
-                                 : (std::pow(ratio, pulse - u) - whole) / (1.0 - whole);
+                                 : (power - whole) / (1.0 - whole);
+        if (!straight)
+            power /= ratio;
         if (!linear && ramp < 1.0)
-            ramp = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * ramp)) / std::log(kept);
+            ramp = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * ramp)) / logKept;
         y += alpha * (ramp - y);
         s.g.push_back(y);
         if (ramp >= 1.0 && 1.0 - y < 1e-3)
@@ -523,6 +541,149 @@ ShapeFit fitShape(const Levels& v, const StepShape& shape, i64 a0, i64 b0, i64 t
     out.step = -c;
     return out;
 }
+
+// The same fit for every onset t0 in [tlo, thi] at a cost that does not grow with the shape's
+// length: the shape is the low pass's response y(u) = beta y(u - 1) + alpha ramp(u), so the
+// trace's correlation with it over u = 1 .. m equals alpha times the ramp's correlation with
+// the trace filtered backwards (E(x) = Y(x) + beta E(x + 1)), less beta y(m) E(t0 + m + 1); the
+// ramp is straight or a power of the fibre's ratio, whose correlations come from prefix sums.
+// E and its prefix sums are made once per shape; shapes bent by a loss's logarithm, and onsets
+// outside the range, are fitted sample by sample.
+class StepFitter {
+public:
+    StepFitter(const Levels& v, i64 a0, i64 b0, i64 tlo, i64 thi) : v_(v), a0_(a0), b0_(b0), tlo_(tlo), thi_(thi)
+    {
+        const i64 n = b0_ - a0_;
+        if (n < 4 || tlo_ > thi_)
+            return;
+        centre_ = v_.mean(a0_, b0_);
+    }
+
+    ShapeFit fit(const StepShape& shape, i64 t0)
+    {
+        const i64 n = b0_ - a0_;
+        if (n < 4 || t0 < a0_ || t0 >= b0_)
+            return {};
+        if (t0 < tlo_ || t0 > thi_ || !prepare(shape))
+            return fitShape(v_, shape, a0_, b0_, t0);
+        const double nd = static_cast<double>(n);
+        const i64 m = std::min<i64>(shape.settled, b0_ - 1 - t0);
+        double sg = g1_[static_cast<size_t>(m)], sgg = g2_[static_cast<size_t>(m)];
+        double sxg = static_cast<double>(t0 - a0_) * sg + gu_[static_cast<size_t>(m)];
+        // The curved part: alpha sum ramp(k) E(t0 + k) - beta y(m) E(t0 + m + 1).
+        const double beta = 1.0 - shape.alpha;
+        const i64 ramped = std::min<i64>(m, shape.pulse - 1);  // k < P: the ramp rises
+        const i64 o = origin_;
+        auto range = [&](const std::vector<double>& prefix, i64 from, i64 to) {  // [from, to) in samples
+            return prefix[static_cast<size_t>(to - o)] - prefix[static_cast<size_t>(from - o)];
+        };
+        double corr = 0;
+        if (ramped >= 1) {
+            const double plain = range(pe_, t0 + 1, t0 + ramped + 1);
+            if (shape.straight) {
+                const double weighted = range(pxe_, t0 + 1, t0 + ramped + 1) - static_cast<double>(t0 - o) * plain;
+                corr += weighted / shape.pulse;
+            } else {
+                const double whole = std::pow(shape.ratio, shape.pulse);
+                const double grown = range(pre_, t0 + 1, t0 + ramped + 1) * std::pow(shape.ratio, static_cast<double>(t0 - o));
+                corr += whole / (1.0 - whole) * (grown - plain);
+            }
+        }
+        if (m >= shape.pulse)
+            corr += range(pe_, t0 + shape.pulse, t0 + m + 1);
+        double sgy = shape.alpha * corr;
+        if (m >= 1)
+            sgy -= beta * shape.g[static_cast<size_t>(m - 1)] * e_[static_cast<size_t>(t0 + m + 1 - o)];
+        const i64 f0 = t0 + m + 1;
+        if (f0 < b0_) {
+            const double cnt = static_cast<double>(b0_ - f0);
+            const double x0 = static_cast<double>(f0 - a0_), x1 = static_cast<double>(b0_ - 1 - a0_);
+            sg += cnt;
+            sgg += cnt;
+            sxg += cnt * (x0 + x1) / 2;
+            sgy += static_cast<double>(v_.sum(f0, b0_)) - cnt * centre_;
+        }
+        // As fitShape, with the levels less the window's mean (sgy above is of those).
+        const double xm = (nd - 1) / 2, sxxCentred = nd * (nd * nd - 1) / 12;
+        const double sy = static_cast<double>(v_.sum(a0_, b0_));
+        const double sxy = v_.moment(a0_, b0_, a0_);
+        const double lineSlope = (sxy - xm * sy) / sxxCentred;
+        const double sxgCentred = sxg - xm * sg;
+        const double gy = sgy - (sy / nd - centre_) * sg - lineSlope * sxgCentred;
+        const double gg = sgg - sg * sg / nd - sxgCentred * sxgCentred / sxxCentred;
+        ShapeFit out;
+        if (!(gg > 1e-9))
+            return out;
+        const double c = gy / gg;
+        out.score = c * gy;
+        out.step = -c;
+        return out;
+    }
+
+private:
+    // The filtered trace and the prefix sums for this shape; false where they do not serve.
+    bool prepare(const StepShape& shape)
+    {
+        if (shape.bent)
+            return false;
+        if (ready_ && shape.pulse == pulse_ && shape.tau == tau_ && shape.ratio == ratio_)
+            return usable_;
+        ready_ = true;
+        pulse_ = shape.pulse;
+        tau_ = shape.tau;
+        ratio_ = shape.ratio;
+        origin_ = tlo_ + 1;
+        const i64 end = std::min<i64>(b0_, thi_ + shape.settled + 1);  // E(end) = 0
+        const i64 len = end - origin_ + 1;
+        // The ramp's powers grow as 1 / r over the range: only where they stay moderate.
+        usable_ = len >= 1 && (shape.straight || -std::log(shape.ratio) * static_cast<double>(len) < 300);
+        if (!usable_)
+            return false;
+        const size_t L = static_cast<size_t>(len);
+        e_.assign(L, 0.0);
+        const double beta = 1.0 - shape.alpha;
+        const unsigned short* samples = v_.data();
+        for (i64 x = end - 1; x >= origin_; --x) {
+            const size_t k = static_cast<size_t>(x - origin_);
+            e_[k] = (65535 - static_cast<int>(samples[x])) - centre_ + beta * e_[k + 1];
+        }
+        pe_.assign(L + 1, 0.0);
+        pxe_.assign(shape.straight ? L + 1 : 0, 0.0);
+        pre_.assign(shape.straight ? 0 : L + 1, 0.0);
+        const double inverse = 1.0 / shape.ratio;
+        double grow = 1.0;
+        for (size_t k = 0; k < L; ++k) {
+            pe_[k + 1] = pe_[k] + e_[k];
+            if (shape.straight) {
+                pxe_[k + 1] = pxe_[k] + static_cast<double>(k) * e_[k];
+            } else {
+                pre_[k + 1] = pre_[k] + grow * e_[k];
+                grow *= inverse;
+            }
+        }
+        const size_t S = static_cast<size_t>(shape.settled);
+        g1_.assign(S + 1, 0.0);
+        g2_.assign(S + 1, 0.0);
+        gu_.assign(S + 1, 0.0);
+        for (size_t u = 0; u < S; ++u) {
+            const double g = shape.g[u];
+            g1_[u + 1] = g1_[u] + g;
+            g2_[u + 1] = g2_[u] + g * g;
+            gu_[u + 1] = gu_[u] + static_cast<double>(u + 1) * g;
+        }
+        return true;
+    }
+
+    const Levels& v_;
+    i64 a0_, b0_, tlo_, thi_;
+    double centre_ = 0;
+    bool ready_ = false, usable_ = false;
+    int pulse_ = 0;
+    double tau_ = 0, ratio_ = 1;
+    i64 origin_ = 0;
+    std::vector<double> e_, pe_, pxe_, pre_;  // E from origin_; prefix sums of E, (x - origin_) E, r^-(x - origin_) E
+    std::vector<double> g1_, g2_, gu_;        // prefix sums of the shape, its square and u times it
+};
 
 class Analysis {
 public:
@@ -830,9 +991,9 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
     double step = 0;
     const double ratio = fibreRatio(guess);
     double curvature = 0;
+    StepFitter fitter(v_, lo, hi, t0lo, t0hi);
     const bool found = searchOnset(p, ratio, taus, t0lo, t0hi, [&](const StepShape& shape, i64 x) {
-        const ShapeFit f = fitShape(v_, shape, lo, hi, x);
-        return f.score;
+        return fitter.fit(shape, x).score;
     }, t, tau, 0, &curvature);
     if (!found)
         return false;
