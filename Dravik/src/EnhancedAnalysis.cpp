@@ -821,23 +821,52 @@ bool solveSmall(double (&m)[K][K], double (&r)[K], double (&x)[K])
     return true;
 }
 
+// Power over a drop's window (from sample `origin`) with its prefix sums, for fitDropLinear.
+struct DropTrace {
+    std::vector<double> power;
+    i64 origin = 0;
+    std::vector<double> sum, moment;  // prefix sums of power[k] and k power[k]
+    DropTrace(std::vector<double> p, i64 o) : power(std::move(p)), origin(o), sum(power.size() + 1), moment(power.size() + 1)
+    {
+        for (size_t k = 0; k < power.size(); ++k) {
+            sum[k + 1] = sum[k] + power[k];
+            moment[k + 1] = moment[k] + static_cast<double>(k) * power[k];
+        }
+    }
+};
+
 // A large drop (an end) fitted in linear power, where the pulse's ramp is straight: the
 // backscatter line in front blended by the shape into a constant level behind. Returns the
-// fitted sum of squares' part that depends on the onset (larger = better).
-double fitDropLinear(const std::vector<double>& power, i64 origin, const StepShape& shape, i64 t0)
+// fitted sum of squares' part that depends on the onset (larger = better). In front of the
+// onset and behind the shape's curve the sums come from prefix sums; the curve sample by sample.
+double fitDropLinear(const DropTrace& d, const StepShape& shape, i64 t0)
 {
     double m[3][3] = {}, r[3] = {}, c[3];
-    const i64 n = static_cast<i64>(power.size());
-    for (i64 k = 0; k < n; ++k) {
-        const i64 u = origin + k - t0;
-        const double g = u <= 0 ? 0.0 : (u <= shape.settled ? shape.g[static_cast<size_t>(u - 1)] : 1.0);
-        const double b[3] = {1 - g, static_cast<double>(k) * (1 - g) / static_cast<double>(n), g};
+    const i64 n = static_cast<i64>(d.power.size());
+    const double nd = static_cast<double>(n);
+    const i64 front = std::clamp<i64>(t0 - d.origin + 1, 0, n);                  // k < front: u <= 0
+    const i64 behind = std::clamp<i64>(t0 - d.origin + shape.settled + 1, 0, n);  // k >= behind: u > settled
+    const double f = static_cast<double>(front);
+    m[0][0] = f;
+    m[0][1] = f * (f - 1) / 2 / nd;
+    m[1][1] = (f - 1) * f * (2 * f - 1) / 6 / (nd * nd);
+    r[0] = d.sum[static_cast<size_t>(front)];
+    r[1] = d.moment[static_cast<size_t>(front)] / nd;
+    m[2][2] = static_cast<double>(n - behind);
+    r[2] = d.sum[static_cast<size_t>(n)] - d.sum[static_cast<size_t>(behind)];
+    for (i64 k = front; k < behind; ++k) {
+        const double g = shape.g[static_cast<size_t>(d.origin + k - t0 - 1)];
+        const double b[3] = {1 - g, static_cast<double>(k) * (1 - g) / nd, g};
+        const double y = d.power[static_cast<size_t>(k)];
         for (int i = 0; i < 3; ++i) {
-            r[i] += b[i] * power[static_cast<size_t>(k)];
-            for (int j = 0; j < 3; ++j)
+            r[i] += b[i] * y;
+            for (int j = i; j < 3; ++j)
                 m[i][j] += b[i] * b[j];
         }
     }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < i; ++j)
+            m[i][j] = m[j][i];
     double rr[3] = {r[0], r[1], r[2]};
     if (!solveSmall(m, rr, c))
         return -std::numeric_limits<double>::infinity();
@@ -1032,22 +1061,23 @@ double Analysis::placeDrop(Event& e, i64 lo, const std::vector<double>& taus) co
     const i64 b = std::min<i64>(su_.n, t + 3 * p + static_cast<i64>(std::ceil(8 * longest)) + 8);
     if (b - a < 8 || taus.empty())
         return -1;
-    std::vector<double> power(static_cast<size_t>(b - a));
+    std::vector<double> levels(static_cast<size_t>(b - a));
     const double ref = v_.at(t);
     for (i64 x = a; x < b; ++x)
-        power[static_cast<size_t>(x - a)] = std::pow(10.0, (v_.at(x) - ref) / 10000.0);
+        levels[static_cast<size_t>(x - a)] = std::pow(10.0, (v_.at(x) - ref) / 10000.0);
+    const DropTrace power(std::move(levels), a);
     i64 onset = t;
     double tau = taus.front();
     double curvature = 0;
     if (!searchOnset(p, fibreRatio(t), taus, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
-                     [&](const StepShape& shape, i64 x) { return fitDropLinear(power, a, shape, x); }, onset, tau, 0,
+                     [&](const StepShape& shape, i64 x) { return fitDropLinear(power, shape, x); }, onset, tau, 0,
                      &curvature))
         return -1;
     // The time constant's inverse variance from the profile's curvature and the fit's residuals.
     double squares = 0;
-    for (double x : power)
+    for (double x : power.power)
         squares += x * x;
-    const double residual = (squares - fitDropLinear(power, a, makeShape(p, tau, fibreRatio(t)), onset)) /
+    const double residual = (squares - fitDropLinear(power, makeShape(p, tau, fibreRatio(t)), onset)) /
                             static_cast<double>(std::max<i64>(b - a - 3, 1));
     e.tauWeight = residual > 0 ? curvature / (2 * residual) : 0;
     e.onset = static_cast<int>(onset);
