@@ -42,6 +42,7 @@ constexpr double kLossZ = 4.0;          // a measured step must stand this far a
 constexpr double kHeightZ = 6.0;        // a reflection this far above the noise of the backscatter
 constexpr int kMaxCandidates = 4000;    // per statistic, before the events are formed
 constexpr size_t kMaxSeeds = 200;       // candidates refined into events
+constexpr int kBlocksPerPulse = 32;     // a long pulse's time constant is searched on blocks this much shorter
 constexpr double kAutoLossDb = 0.05;    // thresholds used for a threshold of 0
 constexpr double kAutoReflectionDb = 0.2;
 constexpr double kAutoEndDb = 3.0;
@@ -427,14 +428,14 @@ struct StepShape {
     int settled = 0;        // samples behind the onset where the shape is within 1e-3 of 1
     double sum = 0, squares = 0, moment = 0;  // of g[u], g[u]^2 and u g[u] over the whole shape
     // What it was made of (see makeShape).
-    int pulse = 1;
+    double pulse = 1;
     double tau = 0, ratio = 1, lossMdB = 0;
     bool straight = true;   // the ramp is u / P
     bool bent = false;      // the ramp passed through the logarithm of a loss
     double alpha = 1;       // the low pass: y += alpha (ramp - y)
 };
 
-StepShape makeShape(int pulse, double tau, double ratio = 1.0, double lossMdB = 0)
+StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB = 0)
 {
     StepShape s;
     s.pulse = pulse;
@@ -455,13 +456,14 @@ StepShape makeShape(int pulse, double tau, double ratio = 1.0, double lossMdB = 
     const double logKept = linear ? 1.0 : std::log(kept);
     // r^(P - u), from u = 1 on, divided by r sample by sample.
     double power = straight ? 1.0 : std::pow(ratio, pulse - 1);
+    const double inverse = straight ? 1.0 : 1.0 / ratio;
     double y = 0;
     for (int u = 1;; ++u) {
-        double ramp = u >= pulse ? 1.0
+        double ramp = static_cast<double>(u) >= pulse ? 1.0
                       : straight ? static_cast<double>(u) / pulse
                                  : (power - whole) / (1.0 - whole);
         if (!straight)
-            power /= ratio;
+            power *= inverse;
         if (!linear && ramp < 1.0)
             ramp = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * ramp)) / logKept;
         y += alpha * (ramp - y);
@@ -572,7 +574,8 @@ public:
         double sxg = static_cast<double>(t0 - a0_) * sg + gu_[static_cast<size_t>(m)];
         // The curved part: alpha sum ramp(k) E(t0 + k) - beta y(m) E(t0 + m + 1).
         const double beta = 1.0 - shape.alpha;
-        const i64 ramped = std::min<i64>(m, shape.pulse - 1);  // k < P: the ramp rises
+        const i64 rise = static_cast<i64>(std::ceil(shape.pulse)) - 1;  // k < P: the ramp rises
+        const i64 ramped = std::min<i64>(m, rise);
         const i64 o = origin_;
         auto range = [&](const std::vector<double>& prefix, i64 from, i64 to) {  // [from, to) in samples
             return prefix[static_cast<size_t>(to - o)] - prefix[static_cast<size_t>(from - o)];
@@ -589,8 +592,8 @@ public:
                 corr += whole / (1.0 - whole) * (grown - plain);
             }
         }
-        if (m >= shape.pulse)
-            corr += range(pe_, t0 + shape.pulse, t0 + m + 1);
+        if (m > rise)
+            corr += range(pe_, t0 + rise + 1, t0 + m + 1);
         double sgy = shape.alpha * corr;
         if (m >= 1)
             sgy -= beta * shape.g[static_cast<size_t>(m - 1)] * e_[static_cast<size_t>(t0 + m + 1 - o)];
@@ -678,8 +681,7 @@ private:
     i64 a0_, b0_, tlo_, thi_;
     double centre_ = 0;
     bool ready_ = false, usable_ = false;
-    int pulse_ = 0;
-    double tau_ = 0, ratio_ = 1;
+    double pulse_ = 0, tau_ = 0, ratio_ = 1;
     i64 origin_ = 0;
     std::vector<double> e_, pe_, pxe_, pre_;  // E from origin_; prefix sums of E, (x - origin_) E, r^-(x - origin_) E
     std::vector<double> g1_, g2_, gu_;        // prefix sums of the shape, its square and u times it
@@ -708,6 +710,8 @@ private:
     double fibreRatio(i64 x) const { return std::pow(10.0, std::min(0.0, fs_.at(x)) / 10000.0); }
     int settleAfter(i64 from, i64 limit, bool* settled = nullptr) const;
     bool refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const std::vector<double>& taus) const;
+    bool searchBlocks(int pulse, double ratio, const std::vector<double>& taus, i64 lo, i64 hi, i64 t0lo, i64 t0hi,
+                      i64 every, i64& t, double& tau, double& curvature) const;
     bool refineReflection(Event& e, i64 lo, i64 hi, i64 guess, const std::vector<double>& taus) const;
     double differenceNoise(i64 a, i64 b) const;
     double placeDrop(Event& e, i64 lo, const std::vector<double>& taus) const;
@@ -1005,6 +1009,49 @@ bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a
                             score, bestT, bestTau, curvature);
 }
 
+// The onset and time constant of a step searched on the means of blocks of `every` samples over
+// [lo, hi): the block means are a trace whose pulse is P / every samples long. Returned in
+// samples of the trace: the onset (the block's centre), the time constant (less the spread the
+// block's own averaging adds) and the profile's curvature over the time constant.
+bool Analysis::searchBlocks(int pulse, double ratio, const std::vector<double>& taus, i64 lo, i64 hi, i64 t0lo,
+                            i64 t0hi, i64 every, i64& t, double& tau, double& curvature) const
+{
+    const i64 blocks = (hi - lo) / every;
+    const i64 centre = (every - 1) / 2;
+    const i64 from = std::max<i64>(2, (t0lo - lo - centre + every - 1) / every);
+    const i64 to = std::min<i64>(blocks - 3, (t0hi - lo - centre) / every);
+    if (blocks < 8 || to < from)
+        return false;
+    std::vector<unsigned short> means(static_cast<size_t>(blocks));
+    for (i64 j = 0; j < blocks; ++j) {
+        const i64 level = (v_.sum(lo + j * every, lo + (j + 1) * every) + every / 2) / every;
+        means[static_cast<size_t>(j)] = static_cast<unsigned short>(std::clamp<i64>(65535 - level, 0, 65535));
+    }
+    const Levels blockLevels(Samples{means.data(), static_cast<int>(blocks)});
+    const double blockPulse = static_cast<double>(pulse) / static_cast<double>(every);
+    const double blockRatio = std::pow(ratio, static_cast<double>(every));
+    std::vector<double> blockTaus;
+    for (double x : taus)
+        blockTaus.push_back(x / static_cast<double>(every));
+    StepFitter fitter(blockLevels, 0, blocks, from, to);
+    i64 bt = from;
+    double btau = blockTaus.front();
+    double bcurvature = 0;
+    if (!searchShapeOnset(static_cast<int>(std::lround(blockPulse)),
+                          [&](double tc) { return makeShape(blockPulse, tc, blockRatio); }, blockTaus, from, to,
+                          [&](const StepShape& shape, i64 x) { return fitter.fit(shape, x).score; }, bt, btau,
+                          &bcurvature))
+        return false;
+    const double spread = static_cast<double>(every * every - 1) / 12.0;
+    const double blockTau = btau * static_cast<double>(every);
+    tau = std::sqrt(std::max(0.0, blockTau * blockTau - spread));
+    t = std::clamp(lo + bt * every + centre, t0lo, t0hi);
+    // The fit's sum of squares over block means is 1 / every of that over the samples; the
+    // time constant is every times longer in samples.
+    curvature = bcurvature / static_cast<double>(every);
+    return true;
+}
+
 // Onset of a step: the shape and the onset whose least-squares fit over [lo, hi) explains the
 // trace best, searched within `reach` of the guess, with the receiver time constants given.
 bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const std::vector<double>& taus) const
@@ -1020,8 +1067,22 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
     double step = 0;
     const double ratio = fibreRatio(guess);
     double curvature = 0;
-    StepFitter fitter(v_, lo, hi, t0lo, t0hi);
-    const bool found = searchOnset(p, ratio, taus, t0lo, t0hi, [&](const StepShape& shape, i64 x) {
+    // A long pulse's onset and time constant are first searched on block means (a thirty-second
+    // of a pulse each, over which the shape changes little): that search costs as much as for a
+    // pulse of 32 to 63 samples. Then on the samples, within a block's time constant and a
+    // quarter pulse of what it found.
+    std::vector<double> tried = taus;
+    i64 from = t0lo, to = t0hi;
+    const i64 every = taus.size() > 1 ? p / kBlocksPerPulse : 1;
+    if (every >= 2 && searchBlocks(p, ratio, taus, lo, hi, t0lo, t0hi, every, t, tau, curvature)) {
+        const double block = static_cast<double>(every);
+        tried = {std::max(0.0, tau - 2 * block), tau, tau + 2 * block};
+        const i64 near = std::max<i64>(4 * every, p / 4);
+        from = std::max(t0lo, t - near);
+        to = std::min(t0hi, t + near);
+    }
+    StepFitter fitter(v_, lo, hi, from, to);
+    const bool found = searchOnset(p, ratio, tried, from, to, [&](const StepShape& shape, i64 x) {
         return fitter.fit(shape, x).score;
     }, t, tau, 0, &curvature);
     if (!found)
