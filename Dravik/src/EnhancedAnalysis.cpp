@@ -480,6 +480,35 @@ StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB
     return s;
 }
 
+// The shapes made last, so that the fits of one trace do not make the same shape again (the
+// learnt time constant serves every step). A reference stays valid until `kept` more shapes
+// have been made.
+class ShapeCache {
+public:
+    const StepShape& get(double pulse, double tau, double ratio = 1.0, double lossMdB = 0)
+    {
+        for (const StepShape& s : shapes_)
+            if (s.pulse == pulse && s.tau == tau && s.ratio == ratio && s.lossMdB == lossMdB)
+                return s;
+        if (shapes_.size() < kept) {
+            shapes_.push_back(makeShape(pulse, tau, ratio, lossMdB));
+            return shapes_.back();
+        }
+        StepShape& slot = shapes_[next_];
+        next_ = (next_ + 1) % kept;
+        slot = makeShape(pulse, tau, ratio, lossMdB);
+        return slot;
+    }
+
+private:
+    static constexpr size_t kept = 8;
+    std::vector<StepShape> shapes_;  // at most `kept`; reserved so that references stay valid
+    size_t next_ = 0;
+
+public:
+    ShapeCache() { shapes_.reserve(kept); }
+};
+
 // Least-squares fit of a + b (x - origin) + c g(x - t0) over [a0, b0): returns the part of the
 // fitted sum of squares that depends on t0 (larger = better) and the step c.
 struct ShapeFit {
@@ -702,6 +731,7 @@ private:
     i64 drop_ = -1;        // where the backscatter ends (-1: it does not)
     double floor_ = 0, floorSpread_ = 0;  // mean level of the noise floor and the spread of its samples
     std::vector<double> shapeTaus_;
+    mutable ShapeCache shapes_;
     double traceTau_ = 0;  // the receiver's time constant learnt from the clearest steps and drop
     bool tauLearnt_ = false;
 
@@ -916,7 +946,7 @@ bool searchShapeOnset(int pulse, Shape makeFor, const std::vector<double>& taus,
     const i64 coarse = std::max<i64>(1, pulse / 8);
     double best = -std::numeric_limits<double>::infinity();
     for (double tau : taus) {
-        const StepShape shape = makeFor(tau);
+        const auto& shape = makeFor(tau);
         for (i64 t = a; t <= b; t += coarse) {
             const double sc = score(shape, t);
             if (sc > best) {
@@ -929,7 +959,7 @@ bool searchShapeOnset(int pulse, Shape makeFor, const std::vector<double>& taus,
     if (!std::isfinite(best))
         return false;
     auto profile = [&](double tau, i64& t) {
-        const StepShape shape = makeFor(tau);
+        const auto& shape = makeFor(tau);
         double sc = 0;
         t = climbOnset(shape, pulse, a, b, bestT + std::llround(bestTau - tau), score, sc);
         return sc;
@@ -1002,10 +1032,10 @@ bool searchShapeOnset(int pulse, Shape makeFor, const std::vector<double>& taus,
 
 // The same for a step's shape over a pulse (see makeShape).
 template <class Score>
-bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a, i64 b, Score score, i64& bestT,
-                 double& bestTau, double lossMdB = 0, double* curvature = nullptr)
+bool searchOnset(ShapeCache& shapes, int pulse, double ratio, const std::vector<double>& taus, i64 a, i64 b, Score score,
+                 i64& bestT, double& bestTau, double lossMdB = 0, double* curvature = nullptr)
 {
-    return searchShapeOnset(pulse, [&](double tau) { return makeShape(pulse, tau, ratio, lossMdB); }, taus, a, b,
+    return searchShapeOnset(pulse, [&](double tau) -> const StepShape& { return shapes.get(pulse, tau, ratio, lossMdB); }, taus, a, b,
                             score, bestT, bestTau, curvature);
 }
 
@@ -1082,7 +1112,7 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
         to = std::min(t0hi, t + near);
     }
     StepFitter fitter(v_, lo, hi, from, to);
-    const bool found = searchOnset(p, ratio, tried, from, to, [&](const StepShape& shape, i64 x) {
+    const bool found = searchOnset(shapes_, p, ratio, tried, from, to, [&](const StepShape& shape, i64 x) {
         return fitter.fit(shape, x).score;
     }, t, tau, 0, &curvature);
     if (!found)
@@ -1090,23 +1120,23 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
     // The time constant's variance: twice the noise variance over the curvature.
     const double noise = differenceNoise(lo, hi);
     e.tauWeight = noise > 0 ? curvature / (2 * noise * noise) : 0;
-    step = fitShape(v_, makeShape(p, tau, ratio), lo, hi, t).step;
+    step = fitShape(v_, shapes_.get(p, tau, ratio), lo, hi, t).step;
     // Once more with the shape of a step of that size (decibels bend the pulse's ramp).
     if (std::fabs(step) >= 20 && std::fabs(step) < 1000) {
         const i64 coarse = std::max<i64>(1, p / 8);
         i64 t2 = t;
         double tau2 = tau;
-        if (searchOnset(p, ratio, {tau}, std::max(t0lo, t - 2 * coarse), std::min(t0hi, t + 2 * coarse),
+        if (searchOnset(shapes_, p, ratio, {tau}, std::max(t0lo, t - 2 * coarse), std::min(t0hi, t + 2 * coarse),
                         [&](const StepShape& shape, i64 x) { return fitShape(v_, shape, lo, hi, x).score; }, t2, tau2,
                         step)) {
             t = t2;
-            step = fitShape(v_, makeShape(p, tau, ratio, step), lo, hi, t).step;
+            step = fitShape(v_, shapes_.get(p, tau, ratio, step), lo, hi, t).step;
         }
     }
     e.onset = static_cast<int>(t);
     e.loss = step;
     e.tau = tau;
-    e.settle = static_cast<int>(std::min<i64>(t + makeShape(p, tau).settled, su_.n - 1));
+    e.settle = static_cast<int>(std::min<i64>(t + shapes_.get(p, tau).settled, su_.n - 1));
     return true;
 }
 
@@ -1130,7 +1160,7 @@ double Analysis::placeDrop(Event& e, i64 lo, const std::vector<double>& taus) co
     i64 onset = t;
     double tau = taus.front();
     double curvature = 0;
-    if (!searchOnset(p, fibreRatio(t), taus, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
+    if (!searchOnset(shapes_, p, fibreRatio(t), taus, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
                      [&](const StepShape& shape, i64 x) { return fitDropLinear(power, shape, x); }, onset, tau, 0,
                      &curvature))
         return -1;
@@ -1138,11 +1168,11 @@ double Analysis::placeDrop(Event& e, i64 lo, const std::vector<double>& taus) co
     double squares = 0;
     for (double x : power.power)
         squares += x * x;
-    const double residual = (squares - fitDropLinear(power, makeShape(p, tau, fibreRatio(t)), onset)) /
+    const double residual = (squares - fitDropLinear(power, shapes_.get(p, tau, fibreRatio(t)), onset)) /
                             static_cast<double>(std::max<i64>(b - a - 3, 1));
     e.tauWeight = residual > 0 ? curvature / (2 * residual) : 0;
     e.onset = static_cast<int>(onset);
-    e.settle = static_cast<int>(std::min<i64>(onset + makeShape(p, tau).settled, su_.n - 1));
+    e.settle = static_cast<int>(std::min<i64>(onset + shapes_.get(p, tau).settled, su_.n - 1));
     return tau;
 }
 
