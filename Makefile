@@ -1,14 +1,18 @@
 # Set-up commands of the README. Each installs what the machine lacks, configures and builds.
 #   make run    build and run the program on the bundled sample traces
-#   make test   build and pass the tests (also in an ASan + UBSan build of the widget-free code)
+#   make test   build and pass the tests (also in an ASan + UBSan build of the widget-free code,
+#               and a brief run of each fuzz target)
+#   make fuzz   run the fuzz targets for long (FUZZ_SECONDS each)
 #   make package  build the Debian package (build/otdr_<version>_<arch>.deb)
 
 BUILD       ?= build
 BUILD_SAN   ?= build-sanitize
+BUILD_FUZZ  ?= build-fuzz
+FUZZ_SECONDS ?= 600
 JOBS        ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test test-main test-sanitize bench package clean
+.PHONY: all deps build run test test-main test-sanitize fuzz bench package clean
 
 all: build
 
@@ -23,6 +27,7 @@ run: build
 	@bash scripts/run.sh $(BUILD)
 
 test: test-main test-sanitize
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(BUILD_FUZZ) 0
 
 test-main: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -32,6 +37,9 @@ test-sanitize: deps
 	cmake --build $(BUILD_SAN) -j $(JOBS)
 	cd $(BUILD_SAN) && ctest --output-on-failure -j $(JOBS)
 
+fuzz: deps
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
 bench: build
 	@bash scripts/bench.sh $(BUILD)
 
@@ -39,4 +47,4 @@ package: build
 	cmake --build $(BUILD) --target package
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

@@ -32,6 +32,11 @@ const std::array<ConditionRow, 3> kRefractionRows = {{
      &AnalysisSettings::Refraction1625, {1.0, 2.0, 0.0001, 4}},
 }};
 
+const std::array<MethodChoice, 2> kMethodChoices = {{
+    {1402, "标准", "IDS_EVENT_CON_METHOD_STANDARD", AnalysisSettings::kStandardAnalysis},
+    {1403, "增强", "IDS_EVENT_CON_METHOD_ENHANCED", AnalysisSettings::kEnhancedAnalysis},
+}};
+
 SearchPageValues searchPageFromSettings(const AnalysisSettings& settings)
 {
     SearchPageValues v;
@@ -78,6 +83,13 @@ void applyAnalysisPage(const ConfigStore& store, AnalysisSettings& settings, con
         settings.*row.field = static_cast<float>(refraction[i]);
         store.writeFixed(cfg::kEventAnal, row.key, settings.*row.field, 4);
     }
+}
+
+void applyAnalysisMethod(const ConfigStore& store, AnalysisSettings& settings, int method)
+{
+    settings.Method = method == AnalysisSettings::kEnhancedAnalysis ? AnalysisSettings::kEnhancedAnalysis
+                                                                    : AnalysisSettings::kStandardAnalysis;
+    saveAnalysisMethod(store, settings.Method);
 }
 
 } // namespace anacon

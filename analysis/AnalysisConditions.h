@@ -1,8 +1,9 @@
 #pragma once
 
 // The analysis conditions without widgets: the rows of the two pages of the conditions sheet
-// (identifiers, ranges, keys, fields), what a page shows when it is filled and what applying it
-// writes to the record and to section "EventAnal" of the configuration.
+// (identifiers, ranges, keys, fields), the choice of the analysis method, what a page shows when
+// it is filled and what applying it writes to the record and to section "EventAnal" of the
+// configuration.
 
 #include "Settings.h"
 
@@ -42,6 +43,21 @@ extern const std::array<ConditionRow, 3> kBackscatterRows;
 // Analysis-conditions page: refractive index at 1310, 1550 and 1625 nm.
 extern const std::array<ConditionRow, 3> kRefractionRows;
 
+// One choice of the analysis method on the analysis-conditions page: its radio button, the
+// button's initial text and text key, and the method (AnalysisSettings::Method) it stands for.
+struct MethodChoice {
+    int buttonId = 0;
+    const char* initialText = "";
+    const char* titleKey = "";
+    int method = AnalysisSettings::kStandardAnalysis;
+};
+
+// The method's group box on the analysis-conditions page: initial text and text key.
+inline constexpr const char* kMethodGroupText = "分析方法";
+inline constexpr const char* kMethodGroupKey = "IDS_EVENT_CON_METHOD";
+// Standard, then enhanced.
+extern const std::array<MethodChoice, 2> kMethodChoices;
+
 // What the search-conditions page holds: per threshold row whether "自动" is checked and the
 // value of its field, and the three backscatter values.
 struct SearchPageValues {
@@ -62,5 +78,8 @@ std::array<double, 3> analysisPageFromSettings(const AnalysisSettings& settings)
 void applySearchPage(const ConfigStore& store, AnalysisSettings& settings, const SearchPageValues& values);
 // OK on the analysis-conditions page: each refractive index is stored and written "%.4f".
 void applyAnalysisPage(const ConfigStore& store, AnalysisSettings& settings, const std::array<double, 3>& refraction);
+// OK on the analysis-conditions page, after the refractive indices: the method is stored and
+// written "%d" under "Method"; a value that is no method counts as the standard analysis.
+void applyAnalysisMethod(const ConfigStore& store, AnalysisSettings& settings, int method);
 
 } // namespace anacon

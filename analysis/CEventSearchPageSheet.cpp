@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -159,8 +160,20 @@ CEventAnalCon::CEventAnalCon(const ConfigStore& store, AnalysisSettings& setting
         g->addWidget(new QLabel(QString::fromUtf8(row.rangeText), m_group), i, 2);
     }
     g->setColumnStretch(2, 1);
+
+    m_methodGroup = new QGroupBox(QString::fromUtf8(anacon::kMethodGroupText), this);
+    otdrTagObject(m_methodGroup, ids::kAnalConMethodGroup);
+    auto* mg = new QVBoxLayout(m_methodGroup);
+    for (size_t i = 0; i < m_method.size(); ++i) {
+        const anacon::MethodChoice& choice = anacon::kMethodChoices[i];
+        m_method[i] = new QRadioButton(QString::fromUtf8(choice.initialText), m_methodGroup);
+        otdrTagObject(m_method[i], choice.buttonId);
+        mg->addWidget(m_method[i]);
+    }
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_group);
+    layout->addWidget(m_methodGroup);
     layout->addStretch(1);
 }
 
@@ -170,6 +183,26 @@ void CEventAnalCon::fill()
     const std::array<double, 3> v = anacon::analysisPageFromSettings(m_settings);
     for (size_t i = 0; i < 3; ++i)
         showValue(m_refraction[i], anacon::kRefractionRows[i], v[i]);
+
+    // The standard analysis unless the record names the enhanced one.
+    const int current = m_settings.Method == AnalysisSettings::kEnhancedAnalysis ? AnalysisSettings::kEnhancedAnalysis
+                                                                                 : AnalysisSettings::kStandardAnalysis;
+    setGroupFromKey(m_methodGroup, anacon::kMethodGroupKey);
+    for (size_t i = 0; i < m_method.size(); ++i) {
+        const anacon::MethodChoice& choice = anacon::kMethodChoices[i];
+        const QString text = uiText(choice.titleKey);
+        if (!text.isEmpty())
+            m_method[i]->setText(text);
+        m_method[i]->setChecked(choice.method == current);
+    }
+}
+
+int CEventAnalCon::method() const
+{
+    for (size_t i = 0; i < m_method.size(); ++i)
+        if (m_method[i]->isChecked())
+            return anacon::kMethodChoices[i].method;
+    return AnalysisSettings::kStandardAnalysis;
 }
 
 void CEventAnalCon::apply()
@@ -178,6 +211,7 @@ void CEventAnalCon::apply()
     for (size_t i = 0; i < 3; ++i)
         v[i] = m_refraction[i]->value();
     anacon::applyAnalysisPage(m_store, m_settings, v);
+    anacon::applyAnalysisMethod(m_store, m_settings, method());
 }
 
 // ---- Sheet ----------------------------------------------------------------------------------

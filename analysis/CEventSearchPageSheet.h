@@ -2,8 +2,8 @@
 
 // The analysis-conditions sheet (Analyse > Analyse Condition Setting): the search-conditions page
 // (three thresholds, each possibly automatic, and the backscatter coefficients) and the
-// analysis-conditions page (the refractive indices). OK applies every page that was shown;
-// Cancel and closing change nothing.
+// analysis-conditions page (the refractive indices and the analysis method). OK applies every
+// page that was shown; Cancel and closing change nothing.
 
 #include "AnalysisConditions.h"
 
@@ -17,6 +17,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
 
 class CEventSearchCon : public QWidget {
@@ -57,12 +58,18 @@ public:
     void apply();
 
     CNumericSpin* refractionSpin(int row) const { return m_refraction[static_cast<size_t>(row)]; }
+    // The radio button of anacon::kMethodChoices[choice].
+    QRadioButton* methodButton(int choice) const { return m_method[static_cast<size_t>(choice)]; }
+    // The method the page holds (AnalysisSettings::Method).
+    int method() const;
 
 private:
     const ConfigStore& m_store;
     AnalysisSettings& m_settings;
     QGroupBox* m_group = nullptr;
+    QGroupBox* m_methodGroup = nullptr;
     std::array<CNumericSpin*, 3> m_refraction{};
+    std::array<QRadioButton*, 2> m_method{};
 };
 
 class CEventSearchPageSheet : public QDialog {

@@ -1,6 +1,8 @@
 #include "FrameViews.h"
 
 #include "CEventlist.h"
+#include "CMainSetting.h"
+#include "CReport.h"
 #include "CThumbnail.h"
 #include "CWaveform.h"
 
@@ -10,13 +12,10 @@ QWidget* createFrameView(FrameKind kind, CTraceViewsHub& hub, QWidget* parent)
     case FrameKind::Wave: return new CWaveform(hub, parent);
     case FrameKind::Event: return new CEventlist(hub, parent);
     case FrameKind::Thumbnail: return new CThumbnail(hub, parent);
-    case FrameKind::Report:
-    case FrameKind::MainSetting: break;
+    case FrameKind::Report: return new CReport(hub, parent);
+    case FrameKind::MainSetting: return new CMainSetting(hub, parent);
     }
-    auto* empty = new QWidget(parent);
-    empty->setMinimumSize(60, 40);
-    empty->setAutoFillBackground(true);
-    return empty;
+    return nullptr;
 }
 
 CViewRefresh* viewRefresh(QWidget* view)

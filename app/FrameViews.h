@@ -1,8 +1,9 @@
 #pragma once
 
-// The views of the five child frames. The trace view, the event table and the thumbnail are
-// QWidgets that also implement CViewRefresh, through which the main frame tells them what changed.
-// The report view and the master-setting panel are empty until the report subsystem brings them.
+// The views of the five child frames: the trace view, the event table, the thumbnail, the report
+// window and the master-setting panel. Each is a QWidget that also implements CViewRefresh,
+// through which the main frame tells it what changed; they talk to each other and ask the frame
+// for its layouts through the hub.
 
 #include "ViewRefresh.h"
 

@@ -10,6 +10,7 @@
 #include "ConfigStore.h"
 #include "FrameViews.h"
 #include "OtdrIds.h"
+#include "ReportPrintout.h"
 #include "ScreenSettingsSheet.h"
 #include "Settings.h"
 #include "Texts.h"
@@ -109,17 +110,18 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     setCommandHandler(ids::kCmdAnalyseCondition, [this] { CEventSearchPageSheet::runModal(this); });
     // File menu: the hidden print view prints and previews the current trace; the print
     // settings sheet edits what the printout shows.
-    auto* printView = new CPrintView(this);
-    printView->setObjectName(QStringLiteral("printView"));
-    setCommandHandler(ids::kCmdPrint, [this, printView] {
-        printView->printDirect = 1;
-        printView->print(this);
+    m_printView = new CPrintView(this);
+    m_printView->setObjectName(QStringLiteral("printView"));
+    setCommandHandler(ids::kCmdPrint, [this] {
+        m_printView->printDirect = 1;
+        m_printView->print(this);
     });
-    setCommandHandler(ids::kCmdPrintPreview, [this, printView] {
-        printView->printDirect = 0;
-        printView->printPreview(this);
+    setCommandHandler(ids::kCmdPrintPreview, [this] {
+        m_printView->printDirect = 0;
+        m_printView->printPreview(this);
     });
     setCommandHandler(ids::kCmdPrintSetting, [this] { CMyPropertySheet::runModal(this); });
+    followReportViews();
     createToolbar();
     createStatusBar();
     // The remote-connection dialog exists hidden from the start; its states go to pane 1.
@@ -371,6 +373,48 @@ void CMainFrame::setReportLayout(bool on)
     updateCommandUi();
 }
 
+void CMainFrame::followReportViews()
+{
+    // The report window and the master-setting panel ask through the hub.
+    connect(&m_hub, &CTraceViewsHub::reportLayoutRequested, this, &CMainFrame::setReportLayout);
+    connect(&m_hub, &CTraceViewsHub::leaveReportModeRequested, this, &CMainFrame::leaveReportMode);
+    connect(&m_hub, &CTraceViewsHub::reportOutputRequested, this, &CMainFrame::printReport);
+    connect(&m_hub, &CTraceViewsHub::printSettingsRequested, this, [this] { runCommand(ids::kCmdPrintSetting); });
+    // Report files loaded or the table emptied: every view follows; the traces of a report are
+    // shown as their files hold them, without event editing.
+    connect(&m_hub, &CTraceViewsHub::reportTracesChanged, this, [this] {
+        refreshTraceViews();
+        forEachView([](CViewRefresh& v) { v.showEventEditing(false); });
+        m_hasTraces = traceTable().loadedCount > 0;
+        updateCommandUi();
+    });
+}
+
+void CMainFrame::leaveReportMode()
+{
+    m_hasTraces = false;
+    m_reportMode = false;
+    m_printView->singleTraceMode = 1;
+    if (reportFrame())
+        reportFrame()->hide();
+    if (mainSettingFrame())
+        mainSettingFrame()->hide();
+    originalSetting();
+    refreshTraceViews();
+    forEachView([](CViewRefresh& v) { v.showEventEditing(true); });
+    updateCommandUi();
+}
+
+void CMainFrame::printReport(int printDirect)
+{
+    attachReportPages(*m_printView, traceTable(), reportSettings());
+    m_printView->printDirect = printDirect;
+    if (printDirect)
+        m_printView->print(this);
+    else
+        m_printView->printPreview(this);
+}
+
 // ---- Commands -------------------------------------------------------------------------------
 
 void CMainFrame::setCommandHandler(int id, std::function<void()> handler)
@@ -445,8 +489,10 @@ void CMainFrame::reportWizard()
         refreshTraceViews();
     }
     loadReportSettings(currentLanguage());
+    forEachView([](CViewRefresh& v) { v.onReportSettingsReloaded(); });
     m_hasTraces = false;
     m_reportMode = true;
+    m_printView->singleTraceMode = 0;
     for (int i : {0, 1, 2}) {
         if (m_frames[static_cast<size_t>(i)])
             m_frames[static_cast<size_t>(i)]->hide();

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CChildFrame;
+class CPrintView;
 class CViewRefresh;
 class QAction;
 class QLabel;
@@ -63,8 +64,17 @@ public:
     // Rebuilds menus, tooltips and every long-lived window's texts for the current language.
     void applyUiLanguage();
 
-    // The layout of the report mode (on) or of the report wizard's other steps (off).
+    // Report mode: the master-event layout (on: the master-setting panel beside the trace view,
+    // event table and thumbnail) or the report window (off).
     void setReportLayout(bool on);
+    // Leaves report mode for the normal layout (the frame's share of quitWizard).
+    void leaveReportMode();
+    // The report pages of the loaded traces: printDirect 1 prints, 0 previews.
+    void printReport(int printDirect);
+    // The hidden print view of Print, Print Preview and the report pages.
+    CPrintView* printView() const { return m_printView; }
+    // The views' hub (the report views and the trace views talk through it).
+    CTraceViewsHub& hub() { return m_hub; }
 
     // Tells every view that the loaded traces changed, or that the display settings changed.
     void refreshTraceViews();
@@ -112,6 +122,7 @@ private:
     void showFrameAt(int index, const otdr::shell::Rect& r, bool show);
     void forEachView(const std::function<void(CViewRefresh&)>& fn);
     void giveTraceColoursToSlots();
+    void followReportViews();
 
     QMdiArea* m_mdi = nullptr;
     QToolBar* m_toolbar = nullptr;
@@ -131,6 +142,7 @@ private:
     CTraceViewsHub m_hub;
     std::vector<CViewRefresh*> m_languageListeners;
     CEndDravik m_engine;
+    CPrintView* m_printView = nullptr;
     // The remote-connection dialog (hidden from the start) and the remote-settings sheet.
     std::unique_ptr<remote::CRemoteLink> m_remote;
 

@@ -153,8 +153,10 @@ inline constexpr int kSearchConBackscatterGroup = 1556;
 inline constexpr int kSearchConBendAuto = 1005;
 inline constexpr int kSearchConReflectAuto = 1006;
 inline constexpr int kSearchConEndAuto = 1007;
-// Analysis-conditions page: group box.
+// Analysis-conditions page: group boxes of the refractive indices and of the analysis method (its
+// radio buttons are listed in analysis/AnalysisConditions.cpp).
 inline constexpr int kAnalConRefractionGroup = 1400;
+inline constexpr int kAnalConMethodGroup = 1401;
 
 // ---- Printing: print settings sheet --------------------------------------------------------
 // Pages: content (dialog 227), configuration (228), job (230).
@@ -186,6 +188,92 @@ inline constexpr int kPrintJobComment = 1671;
 inline constexpr int kPrintJobLabels[7] = {1697, 1698, 1699, 1700, 1701, 1702, 1703};
 inline constexpr int kPrintJobGroup = 1696;
 inline constexpr int kPrintJobClear = 1672;
+
+// ---- Report wizard ----------------------------------------------------------------------------
+// Report window (dialog 166) with the wizard pane (167), the preview (168) and the step bar (169).
+inline constexpr int kReportView = 166;
+inline constexpr int kReportWizard = 167;
+inline constexpr int kReportPreview = 168;
+inline constexpr int kReportHead = 169;
+// Step bar: previous, Step1 .. Step6, next, and the arrows before Step2 .. Step6.
+inline constexpr int kHeadPrevious = 1006;
+inline constexpr int kHeadSteps[6] = {1002, 1003, 1000, 1004, 1001, 1560};
+inline constexpr int kHeadNext = 1561;
+inline constexpr int kHeadArrows[5] = {1616, 1617, 1618, 1619, 1620};
+// The wizard sheet's own QUIT, PREV and NEXT.
+inline constexpr int kSheetQuit = 1655;
+inline constexpr int kSheetPrev = 1656;
+inline constexpr int kSheetNext = 1657;
+// Page 1 (dialog 107): report kind, traces per page (1, 2, 4, 6, 8), summary formats A-1 .. B-1.
+inline constexpr int kStep1Page = 107;
+inline constexpr int kStep1Wave = 1000;
+inline constexpr int kStep1Summary = 1001;
+inline constexpr int kStep1TracesPerPage[5] = {1002, 1003, 1007, 1009, 1011};
+inline constexpr int kStep1Formats[4] = {1006, 1008, 1010, 1012};
+// File page (dialog 170) and its panel (192).
+inline constexpr int kStep4Page = 170;
+inline constexpr int kStep4MethodGroup = 1501;
+inline constexpr int kStep4FileType = 1006;
+inline constexpr int kStep4Tab = 1507;
+inline constexpr int kStep4Panel = 192;
+inline constexpr int kStep4ForwardGroup = 1592;
+inline constexpr int kStep4FolderLabel = 1594;
+inline constexpr int kStep4Folder = 1596;
+inline constexpr int kStep4List = 1511;
+inline constexpr int kStep4Choose = 1575;
+// File-selection dialog (193).
+inline constexpr int kFileSelectDialog = 193;
+inline constexpr int kFileSelectFolderLabel = 1576;
+inline constexpr int kFileSelectFolder = 1510;
+inline constexpr int kFileSelectBrowse = 1577;
+inline constexpr int kFileSelectTypeLabel = 1578;
+inline constexpr int kFileSelectType = 1511;
+inline constexpr int kFileSelectFolderList = 1392;
+inline constexpr int kFileSelectFolderCountLabel = 1584;
+inline constexpr int kFileSelectFolderCount = 1512;
+inline constexpr int kFileSelectChoiceLabel = 1448;
+inline constexpr int kFileSelectChoiceList = 1579;
+inline constexpr int kFileSelectChoiceCountLabel = 1585;
+inline constexpr int kFileSelectChoiceCount = 1513;
+inline constexpr int kFileSelectBatch = 1580;
+inline constexpr int kFileSelectOne = 1566;
+inline constexpr int kFileSelectClearAll = 1567;
+inline constexpr int kFileSelectClear = 1568;
+// Content page (dialog 233): groups, the six disabled block boxes, the value labels, Modify.
+inline constexpr int kStep5Page = 233;
+inline constexpr int kStep5ContentGroup = 1709;
+inline constexpr int kStep5Blocks[6] = {1005, 1006, 1007, 1008, 1009, 1010};
+inline constexpr int kStep5JobGroup = 1706;
+inline constexpr int kStep5Job[6] = {1727, 1728, 1729, 1730, 1543, 1661};
+inline constexpr int kStep5ConfigGroup = 1707;
+inline constexpr int kStep5Wavelength = 1562;
+inline constexpr int kStep5Pulse = 1710;
+inline constexpr int kStep5Origin = 1711;
+inline constexpr int kStep5OriginLink[4] = {1712, 1713, 1714, 1715};
+inline constexpr int kStep5Range = 1398;
+inline constexpr int kStep5Average = 1716;
+inline constexpr int kStep5End = 1721;
+inline constexpr int kStep5EndLink[4] = {1717, 1718, 1719, 1720};
+inline constexpr int kStep5Thresholds[5] = {1722, 1723, 1724, 1725, 1726};  // backscatter .. index
+inline constexpr int kStep5CommentGroup = 1708;
+inline constexpr int kStep5Comment = 1731;
+inline constexpr int kStep5Modify = 1705;
+// Output page (dialog 172).
+inline constexpr int kStep6Page = 172;
+// Master-setting panel (dialog 194) and its page (171).
+inline constexpr int kMainSettingView = 194;
+inline constexpr int kMainSettingSteps[3] = {1000, 1004, 1001};
+inline constexpr int kMainSettingTab = 1601;
+inline constexpr int kMainSettingPrev = 1599;
+inline constexpr int kMainSettingNext = 1561;
+inline constexpr int kMainSettingCancel = 1006;
+inline constexpr int kMainSettingPage = 171;
+inline constexpr int kMainSettingFileGroup = 1516;
+inline constexpr int kMainSettingDirection = 1517;
+inline constexpr int kMainSettingForward = 1002;
+inline constexpr int kMainSettingBackward = 1003;
+inline constexpr int kMainSettingListLabel = 1518;
+inline constexpr int kMainSettingList = 1519;
 
 // ---- Window messages of the remote link (queued notifications) ---------------------------
 inline constexpr int kMsgSocketData = 2026;

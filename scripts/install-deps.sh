@@ -14,6 +14,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # otdrcli's tests read its CSV back with Python's csv module
   python3
+  # fuzz targets: clang with libFuzzer and the sanitizers
+  clang libclang-rt-14-dev
   # fonts for the three interface languages on screen and on paper
   fonts-liberation fonts-wqy-microhei
   # headless runs, screenshots and reading printouts back

@@ -3,6 +3,8 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 
 QStringList CUiPrompts::openFileNames(QWidget* parent, const QString& dir, const QString& filter)
@@ -52,6 +54,29 @@ std::optional<QColor> CUiPrompts::chooseColour(QWidget* parent)
 bool CUiPrompts::openUrl(const QUrl& url)
 {
     return QDesktopServices::openUrl(url);
+}
+
+QString folderStatusText(const QString& path)
+{
+    constexpr int kLongest = 35;
+    return path.size() > kLongest ? path.left(kLongest) + QStringLiteral("...") : path;
+}
+
+QString CUiPrompts::chooseFolder(QWidget* parent, const QString& title, const QString& start)
+{
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    // The status line under the browser names the folder under the cursor.
+    auto* status = new QLabel(folderStatusText(start), &dialog);
+    status->setObjectName(QStringLiteral("folderStatus"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(status, grid->rowCount(), 0, 1, grid->columnCount());
+    QObject::connect(&dialog, &QFileDialog::currentChanged, status,
+                     [status](const QString& path) { status->setText(folderStatusText(path)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 namespace {

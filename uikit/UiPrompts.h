@@ -29,7 +29,14 @@ public:
     virtual std::optional<QColor> chooseColour(QWidget* parent);
     // Opens a file or address with the desktop's default application.
     virtual bool openUrl(const QUrl& url);
+    // The folder browser: starts at `start`, shows the highlighted folder in a status line (see
+    // folderStatusText) and returns the folder the user confirmed; empty on Cancel.
+    virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& start);
 };
+
+// The folder browser's status line: the path, cut to its first 35 characters and "..." when
+// longer.
+QString folderStatusText(const QString& path);
 
 // Caption of the program's message boxes.
 inline QString messageCaption() { return QStringLiteral("VOVA Vuvaru"); }

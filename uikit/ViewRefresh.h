@@ -16,4 +16,9 @@ public:
     virtual void onDisplaySettingsChanged() {}
     // Shows or hides the view's side panel (the trace view's trace list and conditions).
     virtual void showLeftPanel(bool) {}
+    // Report traces are shown as read from their files: the trace view hides its add and delete
+    // event buttons while report files are loaded, and shows them again when report mode ends.
+    virtual void showEventEditing(bool) {}
+    // The report settings were read again from the configuration store (report mode starts).
+    virtual void onReportSettingsReloaded() {}
 };

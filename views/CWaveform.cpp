@@ -7,8 +7,10 @@
 #include "PlotFormats.h"
 #include "Settings.h"
 #include "TraceAnalysis.h"
+#include "TextKeys.h"
 #include "TraceTable.h"
 #include "TraceViewsHub.h"
+#include "UiPrompts.h"
 #include "UiText.h"
 #include "resources/ResourceIds.h"
 
@@ -385,11 +387,20 @@ void CWaveform::applyEventEdit(TraceRecord& record, const Dravik_Result& result)
     Q_EMIT m_hub.eventsChanged();
 }
 
+bool CWaveform::editableOrSay(const TraceRecord& record)
+{
+    if (eventsEditable(record))
+        return true;
+    // The engine's record cannot hold all the events: an edit would drop those beyond it.
+    uiPrompts().error(this, uiText(tk::IDS_EVENTS_NOT_EDITABLE));
+    return false;
+}
+
 void CWaveform::addEvent()
 {
     TraceTable& table = traceTable();
     TraceRecord* r = table.loadedCount > 0 ? table.currentRecord() : nullptr;
-    if (!r || r->events.empty())
+    if (!r || r->events.empty() || !editableOrSay(*r))
         return;
     const int position = m_plot->ActiveMarkerPointIndex();
     const float backscatter = autoSearchParametersFor(*r, analysisSettings()).backscatterDb;
@@ -410,7 +421,7 @@ void CWaveform::deleteEvent()
     TraceTable& table = traceTable();
     TraceRecord* r = table.loadedCount > 0 ? table.currentRecord() : nullptr;
     const int s = m_hub.selectedEventRow();
-    if (!r || s < 0 || s > r->result.count)
+    if (!r || s < 0 || s >= static_cast<int>(r->events.size()) || !editableOrSay(*r))
         return;
     const float backscatter = autoSearchParametersFor(*r, analysisSettings()).backscatterDb;
     Dravik_Result result;
@@ -472,6 +483,13 @@ void CWaveform::closeTrace(int row)
         m_plot->ClearCurves();
     }
     Q_EMIT m_hub.tracesClosed();
+}
+
+void CWaveform::showEventEditing(bool show)
+{
+    for (int id : {ids::kWaveAddEvent, ids::kWaveDeleteEvent})
+        if (QToolButton* b = m_buttons[id])
+            b->setVisible(show);
 }
 
 void CWaveform::onTracesChanged()

@@ -61,6 +61,7 @@ public:
     void retranslate() override { ApplyLanguage(); }
     void onDisplaySettingsChanged() override;
     void showLeftPanel(bool show) override { ShowLeftPanel(show); }
+    void showEventEditing(bool show) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,6 +69,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Whether events of the record may be added or deleted; says why not when they may not.
+    bool editableOrSay(const TraceRecord& record);
     // Takes an edited engine record into the current trace and redraws its events.
     void applyEventEdit(TraceRecord& record, const Dravik_Result& result);
     QToolButton* makeButton(int id, const char* icon, const char* tip);

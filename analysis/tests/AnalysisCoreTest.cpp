@@ -1,5 +1,5 @@
 // Event table cells and titles, the analysis-condition rows and what applying them writes, and
-// the Auto Search on a real trace file.
+// the Auto Search with either analysis method and on real trace files.
 #include "AnalysisConditions.h"
 #include "ConfigKeys.h"
 #include "ConfigStore.h"
@@ -12,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -231,6 +235,29 @@ TEST_F(AnalysisConditionsTest, ApplyingTheAnalysisPageWritesFourDecimalsUnclampe
     EXPECT_EQ(stored("BendTH"), "0.20");
 }
 
+TEST_F(AnalysisConditionsTest, ApplyingTheMethodWritesItAndNothingElse)
+{
+    EXPECT_EQ(settings.Method, AnalysisSettings::kStandardAnalysis);   // no "Method" key yet
+    const std::string others = stored("Refraction") + stored("BendTH") + stored("BackScatter");
+    for (const auto& [method, text, kept] : {std::tuple{AnalysisSettings::kEnhancedAnalysis, "1", 1},
+                                             std::tuple{AnalysisSettings::kStandardAnalysis, "0", 0},
+                                             std::tuple{9, "0", 0}}) {
+        anacon::applyAnalysisMethod(store, settings, method);
+        EXPECT_EQ(stored("Method"), text) << method;
+        EXPECT_EQ(settings.Method, kept) << method;
+        AnalysisSettings reread;
+        loadAnalysisSettings(store, reread);
+        EXPECT_EQ(reread.Method, kept) << method;
+    }
+    EXPECT_EQ(stored("Refraction") + stored("BendTH") + stored("BackScatter"), others);
+
+    // The page offers the standard analysis first, each choice with its own button and text.
+    EXPECT_EQ(anacon::kMethodChoices[0].method, AnalysisSettings::kStandardAnalysis);
+    EXPECT_EQ(anacon::kMethodChoices[1].method, AnalysisSettings::kEnhancedAnalysis);
+    EXPECT_NE(anacon::kMethodChoices[0].buttonId, anacon::kMethodChoices[1].buttonId);
+    EXPECT_STRNE(anacon::kMethodChoices[0].titleKey, anacon::kMethodChoices[1].titleKey);
+}
+
 TEST(AnalysisConditionRows, IdentifiersKeysAndRanges)
 {
     EXPECT_STREQ(anacon::kThresholdRows[2].key, "Termial");
@@ -257,6 +284,60 @@ TEST(EventSearch, NoTraceChangesNothing)
     auto table = std::make_unique<TraceTable>();
     CEndDravik engine;
     EXPECT_FALSE(autoSearchCurrentTrace(*table, engine, AnalysisSettings{}));
+}
+
+TEST(EventSearch, TheStoredMethodPicksTheAnalysis)
+{
+    // A 1550 nm trace at 1 us and 25 MHz: backscatter falling 0.2 dB/km, a 1 dB splice, a
+    // reflective end into the noise.
+    auto table = std::make_unique<TraceTable>();
+    table->traceSlots[0].loaded = 1;
+    table->loadedCount = 1;
+    table->currentTrace = 0;
+    TraceRecord& r = table->record(0);
+    r.wavelengthNm = 1550;
+    r.pulseWidthNs = 1000;
+    r.sampleRateMHz = 25;
+    r.refractiveIndex = 1.47f;
+    computeSampleSpacing(r);
+    r.sampleCount = 8000;
+    r.samples.resize(r.sampleCount);
+    for (std::uint32_t i = 0; i < r.sampleCount; ++i) {
+        double db = 5.0 + i * r.sampleSpacing / 1000.0 * 0.2 + (i > 3000 ? 1.0 : 0.0);
+        if (i >= 6000 && i < 6010)
+            db -= 15.0;
+        if (i >= 6010)
+            db = 60.0 + std::sin(i * 0.7) * 0.5;
+        r.samples[i] = static_cast<std::uint16_t>(std::lround(db * 1000.0));
+    }
+    const std::vector<std::uint16_t> samples = r.samples;
+
+    AnalysisSettings s;
+    s.BendTH = 0.1f;
+    s.Termial = 5;
+    s.BackScatter1550 = -81.0f;
+    s.Refraction1550 = 1.4682f;
+    CEndDravik engine;
+    using Analysis = Dravik_Result (CEndDravik::*)(int, int, const unsigned short*, int, double, double, float, float,
+                                                   float, float, float, float, int);
+    const struct Case { int method; Analysis analysis; } cases[] = {
+        {AnalysisSettings::kStandardAnalysis, &CEndDravik::dravik_arithmetic},
+        {AnalysisSettings::kEnhancedAnalysis, &CEndDravik::dravik_enhanced},
+    };
+    std::set<std::string> records;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        s.Method = c.method;
+        ASSERT_TRUE(autoSearchCurrentTrace(*table, engine, s));
+        const Dravik_Result want =
+            (engine.*c.analysis)(1550, 1000, samples.data(), 8000, 2.08, 2.08, 0.1f, 0, 5, -81.0f, 25, 1.4682f, 0);
+        EXPECT_EQ(std::memcmp(&want, &r.result, sizeof want), 0);
+        ASSERT_EQ(r.events.size(), static_cast<size_t>(want.count));
+        EXPECT_EQ(r.events.front().codeLetter, 'S');
+        EXPECT_EQ(r.events.back().codeLetter, 'E');
+        records.insert(std::string(reinterpret_cast<const char*>(&r.result), sizeof r.result));
+    }
+    EXPECT_EQ(records.size(), 2u);   // the two analyses differ on this trace
 }
 
 TEST(EventSearch, RealFileWithFreshSettingsAndWithShippedSettings)

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -236,6 +237,57 @@ TEST_F(ConditionsSheetTest, UnvisitedPageIsNotAppliedAndCancelChangesNothing)
     }
     EXPECT_EQ(readFile(store.configFilePath()), before);
     EXPECT_EQ(std::memcmp(&record, &settings, sizeof record), 0);
+}
+
+TEST_F(ConditionsSheetTest, MethodIsWrittenOnOkOfItsPageAndNeverOnCancel)
+{
+    writeConfig("[EventAnal]\nBendTH=0\nReflectTH=0\nTermial=0\nRefraction=1.4677\n"
+                "Refraction1550=1.4682\nRefraction1625=1.4685\n");
+    {
+        CEventSearchPageSheet sheet(store, settings);
+        sheet.tabs()->setCurrentIndex(1);
+        CEventAnalCon* page = sheet.analysisPage();
+        EXPECT_EQ(otdrFindChild<QRadioButton>(&sheet, anacon::kMethodChoices[1].buttonId), page->methodButton(1));
+        // No "Method" key: the standard analysis.
+        EXPECT_TRUE(page->methodButton(0)->isChecked());
+        EXPECT_FALSE(page->methodButton(1)->isChecked());
+        page->methodButton(1)->click();
+        EXPECT_FALSE(page->methodButton(0)->isChecked());
+        button(sheet, ids::kSheetOk)->click();
+    }
+    EXPECT_EQ(stored("Method"), "1");
+    EXPECT_EQ(settings.Method, AnalysisSettings::kEnhancedAnalysis);
+    EXPECT_EQ(stored("Refraction"), "1.4677");
+
+    // Cancel after choosing the standard analysis again changes neither the file nor the record.
+    const std::string before = readFile(store.configFilePath());
+    {
+        CEventSearchPageSheet sheet(store, settings);
+        sheet.tabs()->setCurrentIndex(1);
+        EXPECT_TRUE(sheet.analysisPage()->methodButton(1)->isChecked());
+        sheet.analysisPage()->methodButton(0)->click();
+        button(sheet, ids::kSheetCancel)->click();
+    }
+    EXPECT_EQ(readFile(store.configFilePath()), before);
+    EXPECT_EQ(settings.Method, AnalysisSettings::kEnhancedAnalysis);
+
+    // OK without opening the page leaves the method as it was.
+    {
+        CEventSearchPageSheet sheet(store, settings);
+        button(sheet, ids::kSheetOk)->click();
+    }
+    EXPECT_EQ(stored("Method"), "1");
+    EXPECT_EQ(settings.Method, AnalysisSettings::kEnhancedAnalysis);
+
+    // Choosing the standard analysis on OK writes "0".
+    {
+        CEventSearchPageSheet sheet(store, settings);
+        sheet.tabs()->setCurrentIndex(1);
+        sheet.analysisPage()->methodButton(0)->click();
+        button(sheet, ids::kSheetOk)->click();
+    }
+    EXPECT_EQ(stored("Method"), "0");
+    EXPECT_EQ(settings.Method, AnalysisSettings::kStandardAnalysis);
 }
 
 // ---- Event table view ---------------------------------------------------------------------------

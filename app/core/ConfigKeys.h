@@ -31,7 +31,8 @@ inline constexpr const char* kFigure = "Figure";
 inline constexpr const char* kDFigure = "DFigure";
 inline constexpr const char* kDistance = "Distance";
 
-// "EventAnal": thresholds "%.2f" or "0", backscatter "%.2f", refraction "%.4f".
+// "EventAnal": thresholds "%.2f" or "0", backscatter "%.2f", refraction "%.4f", the analysis
+// method "%d" ("0" standard, "1" enhanced).
 inline constexpr const char* kEventAnal = "EventAnal";
 inline constexpr const char* kBendTH = "BendTH";
 inline constexpr const char* kReflectTH = "ReflectTH";
@@ -42,6 +43,7 @@ inline constexpr const char* kBackScatter1625 = "BackScatter1625";
 inline constexpr const char* kRefraction = "Refraction";
 inline constexpr const char* kRefraction1550 = "Refraction1550";
 inline constexpr const char* kRefraction1625 = "Refraction1625";
+inline constexpr const char* kMethod = "Method";
 
 // "RemoteSetting": "Ip" ("%d.%d.%d.%d"), "Port" ("%d").
 inline constexpr const char* kRemoteSetting = "RemoteSetting";

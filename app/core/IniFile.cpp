@@ -1,14 +1,13 @@
 #include "IniFile.h"
 
+#include "AtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -242,64 +241,15 @@ bool IniDocument::save(const std::string& path) const { return writeFileAtomical
 
 bool writeFileAtomically(const std::string& path, std::string_view content)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    // Write through a symbolic link to the file it names, so the link stays a link.
-    if (fs::is_symlink(target, ec)) {
-        fs::path resolved = fs::canonical(target, ec);
-        if (!ec)
-            target = resolved;
-    }
-    fs::path dir = target.parent_path();
-    if (dir.empty())
-        dir = ".";
-
-    mode_t mode = 0;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        // A folder that cannot take a new file but holds a writable file: update it in place
-        // rather than lose the change.
-        if (::access(target.c_str(), W_OK) != 0)
-            return false;
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), std::streamsize(content.size()));
-        out.flush();
-        return bool(out);
-    }
-    bool ok = true;
-    const char* p = content.data();
-    size_t left = content.size();
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    if (ok && ::fchmod(fd, mode) != 0)
-        ok = false;
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(tmpl.c_str());
-    return ok;
+    const ReplaceResult written = replaceFileAtomically(path, content);
+    if (written.outcome != ReplaceOutcome::NoTemporaryFile)
+        return bool(written);
+    // A folder that cannot take a new file but holds a writable file: update it in place rather
+    // than lose the change.
+    if (::access(path.c_str(), W_OK) != 0)
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), std::streamsize(content.size()));
+    out.flush();
+    return bool(out);
 }

@@ -90,6 +90,15 @@ void loadAnalysisSettings(const ConfigStore& store, AnalysisSettings& out)
     out.Refraction = f(cfg::kRefraction);
     out.Refraction1550 = f(cfg::kRefraction1550);
     out.Refraction1625 = f(cfg::kRefraction1625);
+    out.Method = store.read(cfg::kEventAnal, cfg::kMethod) == "1" ? AnalysisSettings::kEnhancedAnalysis
+                                                                  : AnalysisSettings::kStandardAnalysis;
+}
+
+bool saveAnalysisMethod(const ConfigStore& store, int method)
+{
+    const int stored = method == AnalysisSettings::kEnhancedAnalysis ? AnalysisSettings::kEnhancedAnalysis
+                                                                     : AnalysisSettings::kStandardAnalysis;
+    return store.writeInt(cfg::kEventAnal, cfg::kMethod, stored);
 }
 
 namespace {

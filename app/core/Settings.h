@@ -36,6 +36,10 @@ struct DisplaySettings {
 // Analysis conditions of the automatic search and of event editing. Thresholds of 0 mean
 // automatic.
 struct AnalysisSettings {
+    // Which analysis the Auto Search runs: kStandardAnalysis or kEnhancedAnalysis ("Method").
+    static constexpr int kStandardAnalysis = 0;
+    static constexpr int kEnhancedAnalysis = 1;
+
     float BendTH = 0;
     float ReflectTH = 0;
     float Termial = 0;
@@ -45,6 +49,7 @@ struct AnalysisSettings {
     float Refraction = 0;       // 1310 nm
     float Refraction1550 = 0;
     float Refraction1625 = 0;
+    int Method = kStandardAnalysis;
 };
 
 // Last known instrument settings, texts exactly as exchanged with the instrument.
@@ -115,7 +120,10 @@ std::string reportCaptionSection(int language);
 void loadDisplaySettings(const ConfigStore& store, DisplaySettings& out);
 // Reads the twelve colours of "Color" into the active set only (trace view start, colours page).
 void loadActiveColours(const ConfigStore& store, DisplaySettings& out);
+// Also reads "Method": "1" is the enhanced analysis; missing or any other text the standard one.
 void loadAnalysisSettings(const ConfigStore& store, AnalysisSettings& out);
+// Writes the method under "Method" as "%d": "1" enhanced, "0" standard (also for any other value).
+bool saveAnalysisMethod(const ConfigStore& store, int method);
 void loadInstrumentSettings(const ConfigStore& store, InstrumentSettings& out);
 void saveInstrumentSettings(const ConfigStore& store, const InstrumentSettings& in);
 void loadReportSettings(const ConfigStore& store, int language, ReportSettings& out);

@@ -322,6 +322,14 @@ constexpr const char* kKeys[] = {
     tk::IDS_PRINT_TO_PDF,
     tk::IDS_HELP_NOT_FOUND,
     tk::IDS_HELP_NOT_OPENED,
+    tk::IDS_REPORT_FILES_LEFT_OUT,
+    tk::IDS_REPORT_FILE_TWICE,
+    tk::IDS_REPORT_NO_FREE_SLOT,
+    tk::IDS_REPORT_STEP6_EXCEL_LATER,
+    tk::IDS_EVENT_CON_METHOD,
+    tk::IDS_EVENT_CON_METHOD_STANDARD,
+    tk::IDS_EVENT_CON_METHOD_ENHANCED,
+    tk::IDS_EVENTS_NOT_EDITABLE,
 };
 
 static_assert(std::size(kKeys) == kIdsTextKeyCount + kIdcTextKeyCount + kOwnTextKeyCount);

@@ -1,18 +1,15 @@
 #include "XlsxPackage.h"
 
+#include "AtomicFile.h"
+
 #include <zip.h>
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace xlsx {
 
@@ -51,23 +48,6 @@ struct ZipCloser {
 struct SourceFreer {
     void operator()(zip_source_t* s) const { zip_source_free(s); }
 };
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -267,67 +247,10 @@ bool XlsxPackage::save(const std::string& path, std::string& error) const
     std::string bytes;
     if (!toBytes(bytes, error))
         return false;
-    return replaceFileAtomically(path, bytes, error);
-}
-
-bool replaceFileAtomically(const std::string& path, std::string_view bytes, std::string& error)
-{
-    std::string target = path;
-    struct stat lst {};
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved))
-            target = resolved;
-    }
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        error = target + " is a folder";
-        return false;
-    }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            error = systemError("cannot write in the folder " + folder, errno);
-            return false;
-        }
-    }
-    if (fd < 0) {
-        error = "cannot create a temporary file in the folder " + folder;
-        return false;
-    }
-    // A replaced file keeps its permissions.
-    if (exists)
-        (void)::fchmod(fd, existing.st_mode & 07777);
-
-    int err = 0;
-    if (!writeAll(fd, bytes))
-        err = errno ? errno : EIO;
-    else if (::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        error = systemError("cannot write " + target, err);
-        return false;
-    }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    ReplaceResult written = replaceFileAtomically(path, bytes);
+    if (!written)
+        error = std::move(written.error);
+    return bool(written);
 }
 
 } // namespace xlsx

@@ -48,9 +48,4 @@ private:
     std::vector<Entry> entries_;
 };
 
-// Replaces `path` with `bytes` atomically (temporary file beside it, fsync, rename, fsync of the
-// folder). A symbolic link is followed, so the file it points to is replaced. Returns false with
-// the reason when the target could not be written; the target is then unchanged.
-bool replaceFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
-
 } // namespace xlsx

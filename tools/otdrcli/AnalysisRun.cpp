@@ -16,6 +16,28 @@ void addAnalysisOptions(CliArgs& args, AnalysisOptions& options)
     args.number("--reflection-threshold", options.reflectionThreshold);
     args.number("--backscatter", options.backscatter);
     args.number("--index", options.refractiveIndex);
+    args.option("--method", [&options](const std::string& value) {
+        options.method = parseAnalysisMethod(value);
+        return options.method ? std::string() : badAnalysisMethodText(value);
+    });
+}
+
+const char* analysisMethodName(AnalysisMethod method)
+{
+    return method == AnalysisMethod::Enhanced ? "enhanced" : "standard";
+}
+
+std::optional<AnalysisMethod> parseAnalysisMethod(std::string_view name)
+{
+    for (const AnalysisMethod method : {AnalysisMethod::Standard, AnalysisMethod::Enhanced})
+        if (name == analysisMethodName(method))
+            return method;
+    return std::nullopt;
+}
+
+std::string badAnalysisMethodText(const std::string& value)
+{
+    return "option --method needs standard or enhanced, not '" + value + "'";
 }
 
 AnalysisSetup prepareAnalysis(const AnalysisOptions& options)
@@ -38,6 +60,7 @@ AnalysisSetup prepareAnalysis(const AnalysisOptions& options)
         s.Refraction = 1.4677f;
         s.Refraction1550 = 1.4682f;
         s.Refraction1625 = 1.4685f;
+        s.Method = AnalysisSettings::kStandardAnalysis;
         setup.source = "built-in";
     }
     if (options.lossThreshold)
@@ -58,6 +81,8 @@ TraceRecord* readAndAnalyse(const std::string& path, const AnalysisSetup& setup,
         return nullptr;
 
     used = autoSearchParametersFor(*record, setup.settings);
+    if (setup.options.method)
+        used.method = *setup.options.method;
     if (setup.options.backscatter)
         used.backscatterDb = static_cast<float>(*setup.options.backscatter);
     // An index given here stands for the setting: one of 0 or below means the trace's own.

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 class CliArgs;
 struct TraceRecord;
@@ -18,16 +19,24 @@ struct AnalysisOptions {
     std::optional<double> reflectionThreshold;
     std::optional<double> backscatter;
     std::optional<double> refractiveIndex;
-    // The analysis method (--method) is chosen here once the program has a second one.
+    std::optional<AnalysisMethod> method;
 };
 
 #define OTDRCLI_ANALYSIS_OPTIONS_HELP \
+    "  --method NAME              standard or enhanced analysis (default: the shipped one)\n" \
     "  --loss-threshold DB        smallest event loss to find (0: automatic)\n" \
     "  --reflection-threshold DB  smallest reflection to find (0: automatic)\n" \
     "  --backscatter DB           backscatter coefficient (default: the shipped one for the wavelength)\n" \
     "  --index N                  refractive index (default: the shipped one; 0: the trace's own)\n"
 
 void addAnalysisOptions(CliArgs& args, AnalysisOptions& options);
+
+// "standard" or "enhanced", the names of --method.
+const char* analysisMethodName(AnalysisMethod method);
+// The method of a --method value; nullopt when it names none.
+std::optional<AnalysisMethod> parseAnalysisMethod(std::string_view name);
+// The error text of a --method value that names no method.
+std::string badAnalysisMethodText(const std::string& value);
 
 // The conditions of one run: read once, then shared by every file.
 struct AnalysisSetup {

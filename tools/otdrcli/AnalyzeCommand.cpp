@@ -1,7 +1,7 @@
 // otdrcli analyze FILE|FOLDER... [analysis options] [batch options]
 // Reads each file into a trace record as the Open command does, runs the automatic event search
-// with the analysis conditions for the trace's wavelength (the shipped defaults unless an option
-// gives a value) and writes the parameters used and the events found.
+// with the analysis method and conditions for the trace's wavelength (the shipped defaults unless
+// an option gives a value) and writes the parameters used and the events found.
 #include "AnalysisRun.h"
 #include "Batch.h"
 #include "CliArgs.h"
@@ -34,6 +34,7 @@ std::string json(const BatchContext& context, const std::string& path, const Ana
     j.field("file", path);
     j.key("parameters").beginObject();
     j.field("settings", setup.source);
+    j.field("method", analysisMethodName(params.method));
     j.field("wavelength_nm", record.wavelengthNm);
     j.field("pulse_width_ns", record.pulseWidthNs);
     j.field("sample_count", record.sampleCount);
@@ -79,10 +80,11 @@ std::string csv(const std::string& path, const TraceRecord& record)
 }
 
 // The event table of the program's event table view: reflectance only for reflective events.
-std::string table(const std::string& path, const TraceRecord& record)
+std::string table(const std::string& path, const TraceRecord& record, const AutoSearchParameters& params)
 {
     std::string text = "== " + path + "\n   " + std::to_string(record.wavelengthNm) + " nm, " +
-        std::to_string(record.pulseWidthNs) + " ns, " + std::to_string(record.events.size()) + " events\n";
+        std::to_string(record.pulseWidthNs) + " ns, " + analysisMethodName(params.method) + " analysis, " +
+        std::to_string(record.events.size()) + " events\n";
     TextTable t({{"No."}, {"Code", false}, {"Distance (km)"}, {"Loss (dB)"}, {"Refl. (dB)"}, {"Atten. (dB/km)"},
                  {"Total (dB)"}});
     int number = 0;
@@ -118,7 +120,7 @@ int runAnalyze(const std::vector<std::string>& args, std::ostream& out, std::ost
                 return FileEntry::unreadable(reason);
             switch (context.format) {
             case OutputFormat::Csv: return {FileEntry::Status::Done, csv(path, *record)};
-            case OutputFormat::Table: return {FileEntry::Status::Done, table(path, *record)};
+            case OutputFormat::Table: return {FileEntry::Status::Done, table(path, *record, params)};
             default: return {FileEntry::Status::Done, json(context, path, setup, *record, params)};
             }
         },

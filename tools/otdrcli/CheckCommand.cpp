@@ -21,7 +21,8 @@ namespace {
 constexpr const char* kHelp =
     "Each argument is a SOR file or a folder, whose .sor files are read in natural order of their\n"
     "names. The limits come from a criteria file (sections [All] and one per wavelength in nm, e.g.\n"
-    "[1550]; see Config/Criteria.ini beside the program) and from options, which win over the file.\n"
+    "[1550]) and from options, which win over the file. Common limits ship as Config/Criteria.ini\n"
+    "in the program's data folder (/usr/share/otdr once installed).\n"
     "\n"
     "The events judged are those stored in the file (the instrument's, or as last saved), or with\n"
     "--analyze those the automatic analysis finds. The fibre runs from the start event (else from\n"
@@ -63,6 +64,7 @@ struct CheckedTrace {
     int wavelengthNm = 0;
     int pulseWidthNs = 0;
     bool fromAnalysis = false;
+    AnalysisMethod method = AnalysisMethod::Standard;  // of the analysis, when fromAnalysis
     std::vector<CheckedEvent> events;
     double fibreStartM = 0;
     double linkLossDb = 0;   // the file's own end-to-end loss; 0 when it has none
@@ -111,6 +113,7 @@ std::string analysedEvents(const std::string& path, const AnalysisSetup& setup, 
     if (!record)
         return reason;
     t.fromAnalysis = true;
+    t.method = used.method;
     t.wavelengthNm = record->wavelengthNm;
     t.pulseWidthNs = record->pulseWidthNs;
     for (const EventItem& item : record->events) {
@@ -202,6 +205,8 @@ std::string json(const BatchContext& context, const std::string& path, const Che
     j.field("wavelength_nm", t.wavelengthNm);
     j.field("pulse_width_ns", t.pulseWidthNs);
     j.field("events_from", t.fromAnalysis ? "analysis" : "file");
+    if (t.fromAnalysis)
+        j.field("method", analysisMethodName(t.method));
     j.field("verdict", v.pass() ? "pass" : "fail");
     number(j.key("length_m"), v.lengthM);
     number(j.key("link_loss_db"), v.linkLossDb);
@@ -245,8 +250,10 @@ std::string csv(const std::string& path, const CheckedTrace& t, const Verdict& v
 
 std::string table(const std::string& path, const CheckedTrace& t, const Limits& limits, const Verdict& v)
 {
+    const std::string source =
+        t.fromAnalysis ? std::string("events of the ") + analysisMethodName(t.method) + " analysis" : "events of the file";
     std::string text = "== " + path + ": " + (v.pass() ? "PASS" : "FAIL") + "\n   " + std::to_string(t.wavelengthNm) +
-        " nm, " + std::to_string(t.pulseWidthNs) + " ns, " + (t.fromAnalysis ? "events of the analysis" : "events of the file") +
+        " nm, " + std::to_string(t.pulseWidthNs) + " ns, " + source +
         "; fibre " + fixedText(v.lengthM / 1000.0, 4) + " km, link loss " + fixedText(v.linkLossDb, 3) + " dB\n";
     TextTable events({{"No."}, {"Code", false}, {"Distance (km)"}, {"Loss (dB)"}, {"Refl. (dB)"}, {"Atten. (dB/km)"},
                       {"Verdict", false}});

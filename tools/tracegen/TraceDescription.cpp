@@ -187,7 +187,7 @@ SORDATA toSorData(const Trace& trace, const Description& d) {
   double lossSoFar = 0;
   for (const TrueEvent& e : trace.events) {
     SorKeyEvent k;
-    k.propagationTime = e.isStart ? 0 : timeOf(e.index + 1);
+    k.propagationTime = timeOf(e.index);
     k.attenuation = e.isStart ? 0 : attenuation;
     k.eventLoss = static_cast<int16_t>(std::lround(e.lossDb * 1000.0));
     k.reflectance = e.reflective ? static_cast<int32_t>(std::lround(reflectanceOf(e.reflectionDb, t.pulseWidthNs, backscatter) * 1000.0)) : 0;
@@ -201,7 +201,7 @@ SORDATA toSorData(const Trace& trace, const Description& d) {
     const int end = trace.events.back().index;
     data.carried.eventSummary.endToEndLoss =
         static_cast<int32_t>(std::lround((lossSoFar + trace.attenuationDbKm * end * trace.metresPerSample / 1000.0) * 1000.0));
-    data.carried.eventSummary.endToEndMarkers = {0, timeOf(end + 1)};
+    data.carried.eventSummary.endToEndMarkers = {0, timeOf(end)};
   }
   return data;
 }

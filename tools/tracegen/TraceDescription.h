@@ -56,9 +56,9 @@ double nominalBackscatterDb(int wavelengthNm);
 double reflectanceOf(double heightDb, int pulseWidthNs, double backscatterDb);
 
 // The SOR record of a generated trace: one data set with the samples, the measurement
-// parameters of the description and the true events as key events. The program reads an event
-// time t as the sample t / T - 1 (T the time per sample), so each event is written at the time
-// of its index + 1; the launch at time 0.
+// parameters of the description and the true events as key events. Sample i lies at the time
+// i x T (T the time per sample), so each event is written at the time of its index; the launch
+// at time 0.
 SORDATA toSorData(const Trace& trace, const Description& d);
 
 }  // namespace tracegen

@@ -1,11 +1,10 @@
 // CSorFile: the file side of the SOR component (bounded read, atomic write) and the checksum.
 #include "SorFile.h"
 
+#include "AtomicFile.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -112,74 +111,6 @@ SorStatus readWholeFile(const std::string& name, FileBytes& bytes)
     return status;
 }
 
-bool writeAll(int fd, const std::vector<uint8_t>& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes the bytes to a temporary file beside the target, flushes it to disk and renames it over
-// the target, so the target is either the old file or the complete new one.
-SorStatus replaceFile(const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    // Saving through a symbolic link replaces the file it points to, not the link.
-    std::string target = name;
-    struct stat lst {};
-    if (::lstat(name.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(name.c_str(), resolved))
-            target = resolved;
-    }
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return {SorError::WriteFailed, systemError("cannot create a file in the folder", errno)};
-    }
-    if (fd < 0)
-        return {SorError::WriteFailed, "cannot create a temporary file in the folder"};
-
-    // A replaced file keeps its permissions.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0)
-        (void)::fchmod(fd, old.st_mode & 07777);
-
-    int err = 0;
-    if (!writeAll(fd, bytes))
-        err = errno ? errno : EIO;
-    else if (::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        return {SorError::WriteFailed, systemError("cannot write the file", err)};
-    }
-    // Make the rename itself durable.
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
-    }
-    return {};
-}
-
 } // namespace
 
 int CSorFile::readSorFile(const std::string& name, SORDATA& data)
@@ -211,6 +142,8 @@ int CSorFile::saveSorFile(const std::string& name, SORDATA data)
     } release{bytes};
     if (!m_status)
         return 0;
-    m_status = replaceFile(name, bytes);
+    const ReplaceResult written = replaceFileAtomically(
+        name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    m_status = written ? SorStatus{} : SorStatus{SorError::WriteFailed, written.error};
     return m_status ? 1 : 0;
 }

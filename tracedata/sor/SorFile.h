@@ -150,7 +150,8 @@ struct SorValuesAsRead {
 // Everything of a file that the listed fields of SORDATA do not hold.
 struct SorCarried {
     int version = 2;                    // 1 or 2; chosen by the caller for a new file
-    uint16_t mapRevision = 0;           // 0: 100 / 200 by version
+    // The map's revision as read (any value, 0 included); unset: 100 / 200 by version.
+    std::optional<uint16_t> mapRevision;
     std::vector<uint8_t> mapExtra;      // bytes of the map after its entries
     // File order. Without interpreted blocks (a new record) the writer writes the standard set
     // (GenParams, SupParams, FxdParams, KeyEvents, DataPts, these blocks, Cksum).

@@ -358,8 +358,7 @@ SorStatus serializeSor(const SORDATA& d, std::vector<uint8_t>& out)
     Sink s(out);
     if (version == 2)
         s.zstring("Map", "map name");
-    const uint16_t mapRevision = d.carried.mapRevision ? d.carried.mapRevision : (version == 2 ? 200 : 100);
-    s.u16(mapRevision);
+    s.u16(d.carried.mapRevision.value_or(version == 2 ? 200 : 100));
     std::size_t mapSize = out.size() + 4 + 2 + d.carried.mapExtra.size();
     for (const SorBlock& block : blocks)
         mapSize += block.name.size() + 1 + 2 + 4;

@@ -37,35 +37,6 @@ bool hasTraceData(const SORDATA& data)
         && !data.dataSets.front().samples.empty();
 }
 
-// Sample index and distance of an event at `distance` metres along the samples. Sample i lies at
-// (i + 1) x spacing; a position within a tenth of a sample below the next sample snaps to it.
-void placeEvent(EventItem& e, float distance, float spacing, std::uint32_t sampleCount)
-{
-    e.distance = distance;
-    e.sampleIndex = 0;
-    if (!(spacing > 0) || sampleCount == 0)
-        return;
-    const float x = distance / spacing - 1.0f;
-    if (std::isnan(x))
-        return;
-    const double whole = std::trunc(static_cast<double>(x));
-    const double snapped = std::trunc(static_cast<double>(x) + 0.1);
-    double index = whole;
-    if (snapped != whole && snapped >= 0) {
-        index = snapped;
-        e.distance = static_cast<float>(snapped + 1.0) * spacing;
-    }
-    // An event before the first sample (possible when the offsets put it there) sits on sample 0
-    // and keeps its distance, so that a save writes its time back; one beyond the last sample sits
-    // on the last.
-    if (index < 0)
-        index = 0;
-    const double last = static_cast<double>(sampleCount) - 1.0;
-    if (index > last)
-        index = last;
-    e.sampleIndex = static_cast<std::int32_t>(index);
-}
-
 } // namespace
 
 double eventTimeToDistance(std::int64_t propagationTime, std::int32_t userOffset,
@@ -80,7 +51,7 @@ double eventTimeToDistance(std::int64_t propagationTime, std::int32_t userOffset
 std::int32_t eventDistanceToTime(float distance, float refractiveIndex, std::int32_t userOffset,
                                  std::int32_t acquisitionOffset)
 {
-    const double alongSamples = std::trunc(static_cast<double>(refractiveIndex) * 1e10
+    const double alongSamples = std::round(static_cast<double>(refractiveIndex) * 1e10
                                            * static_cast<double>(distance) / kLightSpeed);
     return toInt32(alongSamples - static_cast<double>(userOffset) + static_cast<double>(acquisitionOffset));
 }
@@ -112,9 +83,11 @@ void loadFromSor(TraceRecord& record, CEndDravik& engine, SORDATA data)
             e.eventType = k.eventCode[0] - '0';
             e.codeLetter = k.eventCode[1];
         }
-        const float distance = static_cast<float>(
+        // The event keeps the distance of its time (so that a save writes that time back) and
+        // sits on the nearest sample.
+        e.distance = static_cast<float>(
             eventTimeToDistance(k.propagationTime, data.userOffset, data.acquisitionOffset, record.refractiveIndex));
-        placeEvent(e, distance, record.sampleSpacing, record.sampleCount);
+        e.sampleIndex = nearestSample(record, e.distance);
         e.attenuation = static_cast<float>(k.attenuation) / 1000.0f;
         e.eventLoss = static_cast<float>(k.eventLoss) / 1000.0f;
         e.reflectance = static_cast<float>(k.reflectance) / 1000.0f;

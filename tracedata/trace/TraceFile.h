@@ -48,13 +48,14 @@ struct TraceSaveResult {
 // offset (time of the first sample) subtracted. All three are one-way times in 100 ps units.
 double eventTimeToDistance(std::int64_t propagationTime, std::int32_t userOffset,
                            std::int32_t acquisitionOffset, float refractiveIndex);
-// The reverse: the file time of a distance along the samples (integer part, then the offsets).
+// The reverse: the file time of a distance along the samples (rounded to the nearest unit, then
+// the offsets).
 std::int32_t eventDistanceToTime(float distance, float refractiveIndex, std::int32_t userOffset,
                                  std::int32_t acquisitionOffset);
 
 // Fills a record from file data: samples of the first data set, parameters, one EventItem per key
-// event (distance and sample index from the event's time), the events' cumulative losses from the
-// engine. The record keeps the data as the source of later saves.
+// event (the distance of the event's time, on the nearest sample), the events' cumulative losses
+// from the engine. The record keeps the data as the source of later saves.
 void loadFromSor(TraceRecord& record, CEndDravik& engine, SORDATA data);
 
 // Writes a record into file data in place: one data set, parameters, thresholds, the key events

@@ -1,7 +1,9 @@
 #include "TraceRecord.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 // The speed of light as the trace-record code uses it (single-precision value of 299792458).
@@ -18,15 +20,37 @@ Dravik_Result initialDravikResult()
 
 TraceRecord::TraceRecord() : result(initialDravikResult()) {}
 
+float sampleSpacingFor(float sampleRateMHz, float refractiveIndex)
+{
+    const double rate = sampleRateMHz;
+    const double index = refractiveIndex;
+    if (!(rate > 0) || !(index > 0))
+        return 0.0f;
+    return static_cast<float>(kLightSpeedF / (2.0 * rate * index * 1000000.0));
+}
+
 void computeSampleSpacing(TraceRecord& record)
 {
-    const double rate = record.sampleRateMHz;
-    const double index = record.refractiveIndex;
-    if (!(rate > 0) || !(index > 0)) {
-        record.sampleSpacing = 0;
-        return;
-    }
-    record.sampleSpacing = static_cast<float>(kLightSpeedF / (2.0 * rate * index * 1000000.0));
+    record.sampleSpacing = sampleSpacingFor(record.sampleRateMHz, record.refractiveIndex);
+}
+
+float sampleDistance(const TraceRecord& record, std::int32_t sampleIndex)
+{
+    const double spacing = sampleSpacingFor(record.sampleRateMHz, record.refractiveIndex);
+    return static_cast<float>(static_cast<double>(sampleIndex) * spacing);
+}
+
+std::int32_t nearestSample(const TraceRecord& record, double distance)
+{
+    const double spacing = sampleSpacingFor(record.sampleRateMHz, record.refractiveIndex);
+    if (!(spacing > 0) || record.sampleCount == 0)
+        return 0;
+    const double x = std::round(distance / spacing);
+    if (!(x > 0))
+        return 0;  // before the first sample, or not a number
+    const double last = std::min<double>(static_cast<double>(record.sampleCount) - 1.0,
+                                         std::numeric_limits<std::int32_t>::max());
+    return static_cast<std::int32_t>(std::min(x, last));
 }
 
 void copyEventsToResult(const std::vector<EventItem>& events, std::size_t count, Dravik_Result& r)
@@ -49,19 +73,21 @@ void copyEventsToResult(const std::vector<EventItem>& events, std::size_t count,
 
 void syncEventsToResult(TraceRecord& record)
 {
-    const std::size_t n = record.events.size();
-    if (n > static_cast<std::size_t>(DRAVIK_MAX_EVENTS))
+    if (!eventsEditable(record)) {
+        record.result = initialDravikResult();
         return;
-    copyEventsToResult(record.events, n, record.result);
+    }
+    copyEventsToResult(record.events, record.events.size(), record.result);
+}
+
+bool eventsEditable(const TraceRecord& record)
+{
+    return record.events.size() <= static_cast<std::size_t>(DRAVIK_MAX_EVENTS);
 }
 
 void rebuildEventsFromResult(TraceRecord& record)
 {
     const Dravik_Result& r = record.result;
-    float spacing = 0;
-    if (record.refractiveIndex > 0 && record.sampleRateMHz > 0)
-        spacing = static_cast<float>(kLightSpeedF / record.refractiveIndex / record.sampleRateMHz
-                                     / 1000000.0 * 0.5);
     const int count = std::clamp(r.count, 0, DRAVIK_MAX_EVENTS);
     record.events.clear();
     record.events.reserve(static_cast<std::size_t>(count));
@@ -69,7 +95,7 @@ void rebuildEventsFromResult(TraceRecord& record)
         EventItem e;
         e.sampleIndex = r.index[i];
         e.eventType = r.type[i];
-        e.distance = static_cast<float>(r.index[i]) * spacing;
+        e.distance = sampleDistance(record, r.index[i]);
         e.eventLoss = r.loss[i];
         e.reflectance = r.reflectance[i];
         e.attenuation = r.attenuation[i];

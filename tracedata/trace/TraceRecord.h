@@ -74,9 +74,21 @@ struct TraceRecord {
 // The engine record in its initial state: six arrays 0, count 0, valueA 0, valueB 10.0, codes 0.
 Dravik_Result initialDravikResult();
 
-// sampleSpacing = 299792448 / (2 x sampleRateMHz x refractiveIndex x 1e6), in double precision,
-// stored as float. A rate or index of 0 or below leaves the spacing 0.
+// 299792448 / (2 x sampleRateMHz x refractiveIndex x 1e6), in double precision, as float; 0 for a
+// rate or index of 0 or below.
+float sampleSpacingFor(float sampleRateMHz, float refractiveIndex);
+
+// sampleSpacing = sampleSpacingFor(sampleRateMHz, refractiveIndex).
 void computeSampleSpacing(TraceRecord& record);
+
+// The one conversion between a sample index and a distance along the trace, used when events
+// are read and when the analysis or an edit returns them (a save writes each event's distance as
+// its time): sample i lies at i x spacing from the first sample, the spacing being
+// sampleSpacingFor the trace's rate and index.
+float sampleDistance(const TraceRecord& record, std::int32_t sampleIndex);
+// The sample nearest to a distance, held within the samples (0 for a trace without samples or
+// spacing, or a distance that is not a number).
+std::int32_t nearestSample(const TraceRecord& record, double distance);
 
 // Copies the first count events into an engine record: type, sample index, loss, reflectance,
 // attenuation, total loss and code letter of each, the record-wide values of the last of them, and
@@ -84,12 +96,18 @@ void computeSampleSpacing(TraceRecord& record);
 // holds, are copied; the rest of the record is left as it is.
 void copyEventsToResult(const std::vector<EventItem>& events, std::size_t count, Dravik_Result& result);
 
-// Copies the event vector into the record's engine record (see copyEventsToResult). Does nothing
-// for more than 100 events.
+// Copies the event vector into the record's engine record (see copyEventsToResult). The engine
+// record holds at most 100 events: for more (a file may list them) it is emptied, so that it never
+// keeps the events of a trace the slot held before, and the events are not edited through the
+// engine (eventsEditable).
 void syncEventsToResult(TraceRecord& record);
 
-// Rebuilds the event vector from the engine record, distances from the sample indices with the
-// trace's own refractive index and sampling rate.
+// Whether the engine record can hold the trace's events, so that events may be added or deleted
+// through the engine without losing any.
+bool eventsEditable(const TraceRecord& record);
+
+// Rebuilds the event vector from the engine record, distances from the sample indices
+// (sampleDistance).
 void rebuildEventsFromResult(TraceRecord& record);
 
 // Takes a record returned by the engine: it replaces the embedded one and the events are rebuilt.

@@ -12,6 +12,7 @@
 #include "TraceFile.h"
 #include "TraceTable.h"
 #include "TraceViewsHub.h"
+#include "UiPrompts.h"
 #include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -434,4 +435,29 @@ TEST_F(TraceViewsTest, EventsAreSteppedAddedAndDeletedThroughTheEngine)
     EXPECT_EQ(rec.events.size(), before);
     EXPECT_EQ(plot->state().curves()[0].events.size(), before);
     EXPECT_EQ(table->currentIndex().row(), 0);
+
+    // A trace listing more events than the engine's record holds (a file may): adding and
+    // deleting are refused with a message, and every event stays.
+    struct ErrorPrompts : CUiPrompts {
+        QStringList errors;
+        void error(QWidget*, const QString& text) override { errors << text; }
+    } prompts;
+    setUiPrompts(&prompts);
+    std::vector<EventItem> many;
+    for (int i = 0; i < 101; ++i) {
+        EventItem e = rec.events[static_cast<std::size_t>(i) % rec.events.size()];
+        e.sampleIndex = static_cast<std::int32_t>(i * 10);
+        many.push_back(e);
+    }
+    rec.events = many;
+    syncEventsToResult(rec);
+    refill();
+    view->addEvent();
+    table->setCurrentItem(table->topLevelItem(50));
+    view->deleteEvent();
+    setUiPrompts(nullptr);
+    EXPECT_EQ(prompts.errors.size(), 2);
+    ASSERT_EQ(rec.events.size(), 101u);
+    EXPECT_EQ(rec.events[100].sampleIndex, 1000);
+    EXPECT_EQ(table->topLevelItemCount(), 101);
 }

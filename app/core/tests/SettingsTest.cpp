@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -113,6 +114,9 @@ TEST(Settings, ShippedConfigurationHasSensibleDefaults)
         EXPECT_GT(n, 1.44f);
         EXPECT_LT(n, 1.49f);
     }
+    // The program ships with the standard analysis.
+    EXPECT_EQ(store.read(cfg::kEventAnal, cfg::kMethod), "0");
+    EXPECT_EQ(a.Method, AnalysisSettings::kStandardAnalysis);
 
     EXPECT_EQ(store.read(cfg::kLanguage, cfg::kLanguageOpt), "1");
 
@@ -126,6 +130,39 @@ TEST(Settings, ShippedConfigurationHasSensibleDefaults)
         EXPECT_FALSE(r.captions.JobTitle.empty()) << language;
         EXPECT_FALSE(r.captions.TraceTitle.empty()) << language;
         EXPECT_FALSE(r.captions.ConfigEndFiberTH.empty()) << language;
+    }
+}
+
+TEST(Settings, AnalysisMethodReadsOneAsEnhancedAndAnythingElseAsStandard)
+{
+    TestFolder dir;
+    struct Case { const char* line; int method; } cases[] = {
+        {"", AnalysisSettings::kStandardAnalysis},   // no key
+        {"Method=0\n", AnalysisSettings::kStandardAnalysis},
+        {"Method=1\n", AnalysisSettings::kEnhancedAnalysis},
+        {"Method = 1 \n", AnalysisSettings::kEnhancedAnalysis},
+        {"Method=2\n", AnalysisSettings::kStandardAnalysis},
+        {"Method=1.0\n", AnalysisSettings::kStandardAnalysis},
+        {"Method=enhanced\n", AnalysisSettings::kStandardAnalysis},
+    };
+    for (const Case& c : cases) {
+        dir.write("Config.ini", std::string("[EventAnal]\nBendTH=0.50\n") + c.line);
+        const ConfigStore store(dir.path());   // a store of its own: nothing cached from the last case
+        AnalysisSettings a;
+        a.Method = 7;
+        loadAnalysisSettings(store, a);
+        EXPECT_EQ(a.Method, c.method) << c.line;
+        EXPECT_FLOAT_EQ(a.BendTH, 0.5f) << c.line;
+    }
+
+    // Written "%d"; a value that is no method is written as the standard analysis.
+    for (const auto& [method, text] : {std::pair{AnalysisSettings::kEnhancedAnalysis, "1"},
+                                       std::pair{AnalysisSettings::kStandardAnalysis, "0"}, std::pair{5, "0"}}) {
+        dir.write("Config.ini", "[EventAnal]\nBendTH=0.50\n");
+        const ConfigStore store(dir.path());
+        EXPECT_TRUE(saveAnalysisMethod(store, method));
+        EXPECT_EQ(store.read(cfg::kEventAnal, cfg::kMethod), text) << method;
+        EXPECT_EQ(store.read(cfg::kEventAnal, cfg::kBendTH), "0.50");
     }
 }
 

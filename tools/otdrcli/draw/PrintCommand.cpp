@@ -1,7 +1,8 @@
-// otdrcli print FILE --pdf OUT [--analyze] [--language ch|en|pt]
+// otdrcli print FILE --pdf OUT [--analyze [--method standard|enhanced]] [--language ch|en|pt]
 // Writes the one-page printout of a trace (the program's File > Print, with the print settings,
 // display settings and language of the program's configuration) as a PDF file, without a display.
-// --analyze runs the automatic event search first, with the configured analysis conditions.
+// --analyze runs the automatic event search first, with the configured analysis conditions and
+// method (--method chooses another).
 // A drawing command: its code is part of otdrcli-draw only (see Command.h).
 #include "Command.h"
 
@@ -14,11 +15,13 @@ constexpr const char* kHelp =
     "options:\n"
     "  --pdf OUT                  the PDF file to write\n"
     "  --analyze                  run the automatic event search first, with the configured conditions\n"
+    "  --method NAME              standard or enhanced analysis for --analyze (default: the configured one)\n"
     "  --language LANG            ch, en or pt (default: the configured language)\n";
 
 } // namespace
 
 #ifdef OTDRCLI_DRAWING
+#include "AnalysisRun.h"
 #include "TraceInput.h"
 
 #include "ConfigStore.h"
@@ -38,12 +41,14 @@ constexpr const char* kHelp =
 
 namespace {
 
-constexpr const char* kUsage = "usage: otdrcli print FILE --pdf OUT [--analyze] [--language ch|en|pt]\n";
+constexpr const char* kUsage =
+    "usage: otdrcli print FILE --pdf OUT [--analyze [--method standard|enhanced]] [--language ch|en|pt]\n";
 
 struct PrintOptions {
     std::string file;
     std::string pdf;
     bool analyze = false;
+    std::optional<AnalysisMethod> method;  // the configured one when not given
     int language = -1;
 };
 
@@ -72,6 +77,10 @@ std::string parseArguments(const std::vector<std::string>& args, PrintOptions& o
         }
         if (arg == "--pdf") {
             o.pdf = value;
+        } else if (arg == "--method") {
+            o.method = parseAnalysisMethod(value);
+            if (!o.method)
+                return badAnalysisMethodText(value);
         } else if (arg == "--language") {
             if (value == "ch" || value == "zh")
                 o.language = kLanguageChinese;
@@ -132,7 +141,10 @@ int runPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (o.analyze) {
         AnalysisSettings settings;
         loadAnalysisSettings(configStore(), settings);
-        if (!runAutoSearch(record, engine, autoSearchParametersFor(record, settings))) {
+        AutoSearchParameters params = autoSearchParametersFor(record, settings);
+        if (o.method)
+            params.method = *o.method;
+        if (!runAutoSearch(record, engine, params)) {
             err << "otdrcli: " << o.file << ": the event analysis failed\n";
             return kExitFailure;
         }
@@ -152,6 +164,6 @@ int runPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
 #endif
 
-OTDRCLI_COMMAND({"print", "FILE --pdf OUT [--analyze] [--language ch|en|pt]",
+OTDRCLI_COMMAND({"print", "FILE --pdf OUT [--analyze [--method standard|enhanced]] [--language ch|en|pt]",
                  "write the one-page printout of a SOR file (print settings of the configuration) as PDF",
                  kHelp, OTDRCLI_DRAWING_RUN(runPrint)})

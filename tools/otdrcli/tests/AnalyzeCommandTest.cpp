@@ -1,7 +1,9 @@
 // otdrcli analyze as users run it: the built program on the real instrument files, its JSON read
-// back by the strict reader of the otdrcli tests.
+// back by the strict reader of the otdrcli tests; the analysis method of analyze and check on a
+// generated trace.
 #include "CliRun.h"
 #include "JsonRead.h"
+#include "MethodTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,8 @@ TEST_F(OtdrcliAnalyze, BadArgumentsAndUnreadableFiles)
         {{"a.sor", "--loss-threshold"}, 2},
         {{"a.sor", "--loss-threshold", "much"}, 2},
         {{"a.sor", "--colour", "1"}, 2},
+        {{"a.sor", "--method", "fast"}, 2},
+        {{"a.sor", "--method"}, 2},
         {{(fs::path(::testing::TempDir()) / "no-such-file.sor").string()}, 1},
     };
     for (const Case& c : cases) {
@@ -116,4 +120,62 @@ TEST_F(OtdrcliAnalyze, BadArgumentsAndUnreadableFiles)
     const CliRun r = run({junk.string()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("junk.sor"), std::string::npos);
+}
+
+// ---- The analysis method ---------------------------------------------------------------------
+
+namespace {
+
+class OtdrcliMethod : public CliTest {
+protected:
+    OtdrcliMethod() : CliTest("otdrcli-method", std::string("'") + OTDRCLI_PATH + "'") {}
+};
+
+} // namespace
+
+TEST_F(OtdrcliMethod, AnalyzeAndCheckRunTheChosenAnalysis)
+{
+    const std::string link = (dir / "link.sor").string();
+    const std::vector<tracegen::TrueEvent> truth = writeShortPulseLink(link);
+    ASSERT_EQ(truth.size(), 4u);
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* method;
+        bool splicesFound;   // both splices within 3 samples of their onset, losses within 0.03 dB
+    };
+    const Case cases[] = {
+        {{"analyze", link}, 0, "standard", false},   // the method of the shipped configuration
+        {{"analyze", link, "--method", "standard"}, 0, "standard", false},
+        {{"analyze", link, "--method=enhanced"}, 0, "enhanced", true},
+        {{"check", link, "--analyze", "--max-splice-loss", "0.35", "--format", "json"}, 0, "standard", false},
+        {{"check", link, "--analyze", "--method", "enhanced", "--max-splice-loss", "0.35", "--format", "json"}, 3,
+         "enhanced", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.method);
+        const CliRun r = run(c.args);
+        ASSERT_EQ(r.exitCode, c.exitCode) << r.err;
+        const auto j = JsonReader::parse(r.out);
+        ASSERT_TRUE(j) << r.out;
+        if (c.args[0] == "analyze") {
+            EXPECT_EQ((*j)["parameters"]["method"].text, c.method);
+            int found = 0;
+            for (const tracegen::TrueEvent& t : truth)
+                for (const JsonValue& e : (*j)["events"].items)
+                    found += !t.isStart && !t.isEnd && e["code"].text == "F" &&
+                        std::abs(e["index"].number - t.index) <= 3 && std::abs(e["loss_db"].number - t.lossDb) <= 0.03;
+            EXPECT_EQ(found, c.splicesFound ? 2 : 0);
+        } else {
+            // Only the 0.4 dB splice breaks the limit, and only the enhanced analysis finds it.
+            EXPECT_EQ((*j)["events_from"].text, "analysis");
+            EXPECT_EQ((*j)["method"].text, c.method);
+            const std::vector<JsonValue>& breaches = (*j)["breaches"].items;
+            ASSERT_EQ(breaches.size(), c.splicesFound ? 1u : 0u);
+            if (c.splicesFound) {
+                EXPECT_EQ(breaches[0]["limit"].text, "max_splice_loss_db");
+                EXPECT_NEAR(breaches[0]["distance_m"].number, 2000, 10);
+            }
+        }
+    }
 }

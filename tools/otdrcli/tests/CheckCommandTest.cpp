@@ -153,6 +153,7 @@ TEST_F(OtdrcliCheck, RefusesWrongArguments)
         {link},                                                      // no limits
         {"--max-splice-loss", "x", link},
         {"--max-splice-loss", "0.3"},                                // no file
+        {"--analyze", "--method", "quick", "--max-splice-loss", "0.3", link},
         {"--length", "1000", link},                                  // no tolerance
         {"--length-tolerance", "5 %", "--length", "1000", link},
         {"--criteria", (dir / "none.ini").string(), link},

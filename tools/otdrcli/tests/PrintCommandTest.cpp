@@ -4,6 +4,10 @@
 
 #ifdef OTDRCLI_HAVE_DRAWING
 
+#include "ConfigKeys.h"
+#include "ConfigStore.h"
+#include "MethodTrace.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,9 +83,36 @@ TEST_F(PrintCommand, ReportsWrongArgumentsAndFailures)
     EXPECT_EQ(run("'" + sample("trunk-40km-1550nm.sor") + "'"), 2);
     EXPECT_NE(slurp(dir / "stderr").find("--pdf"), std::string::npos);
     EXPECT_EQ(run("'" + sample("trunk-40km-1550nm.sor") + "' --pdf x.pdf --language fr"), 2);
+    EXPECT_EQ(run("'" + sample("trunk-40km-1550nm.sor") + "' --pdf x.pdf --analyze --method quick"), 2);
+    EXPECT_NE(slurp(dir / "stderr").find("--method"), std::string::npos);
     EXPECT_EQ(run("'" + (dir / "missing.sor").string() + "' --pdf '" + (dir / "x.pdf").string() + "'"), 1);
     EXPECT_EQ(run("'" + sample("trunk-40km-1550nm.sor") + "' --pdf '" + (dir / "no" / "such" / "x.pdf").string() + "'"), 1);
     EXPECT_FALSE(fs::exists(dir / "x.pdf"));
+}
+
+TEST_F(PrintCommand, AnalysesWithTheConfiguredMethodUnlessOneIsGiven)
+{
+    const fs::path link = dir / "link.sor";
+    writeShortPulseLink(link);
+    ConfigStore(dir / "Config").write(cfg::kEventAnal, cfg::kMethod, "1");
+    // The enhanced analysis finds the two splices, the standard one none.
+    const struct Case { const char* options; std::size_t splices; } cases[] = {
+        {"", 2},
+        {" --method standard", 0},
+        {" --method=enhanced", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const fs::path pdf = dir / "link.pdf";
+        ASSERT_EQ(run("'" + link.string() + "' --pdf '" + pdf.string() + "' --analyze --language en" + c.options), 0)
+            << slurp(dir / "stderr");
+        const std::string text = pdfText(pdf);
+        std::size_t splices = 0;
+        for (std::size_t at = text.find("(F)"); at != std::string::npos; at = text.find("(F)", at + 1))
+            ++splices;
+        EXPECT_EQ(splices, c.splices) << text;
+        EXPECT_NE(text.find("(E)"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -101,11 +101,10 @@ TEST(TraceDescriptionTest, ReflectanceFollowsHeightPulseAndBackscatter) {
   EXPECT_GT(tracegen::reflectanceOf(12, 100, -79.5), tracegen::reflectanceOf(4, 100, -79.5));
 }
 
-// Sample index the program gives an event of the file: distance / spacing - 1, nudged up by 0.1.
-int programIndex(const SORDATA& d, const SorKeyEvent& e) {
-  const float distance = static_cast<float>(299792458.0 / (d.refractiveIndex * 1e10) * e.propagationTime);
-  const float x = distance / d.sampleSpacing - 1.0f;
-  return static_cast<int>(x + 0.1f) != static_cast<int>(x) ? static_cast<int>(x + 0.1f) : static_cast<int>(x);
+// Sample index the program gives an event of the file: the sample nearest to its distance.
+long programIndex(const SORDATA& d, const SorKeyEvent& e) {
+  const double distance = 299792458.0 / (d.refractiveIndex * 1e10) * e.propagationTime;
+  return std::lround(distance / d.sampleSpacing);
 }
 
 // Written and read back by the SOR component: the samples, the measurement parameters and the

@@ -356,6 +356,34 @@ TEST_P(SorSynthetic, WrittenRecordReadsBackEqual)
 
 INSTANTIATE_TEST_SUITE_P(Versions, SorSynthetic, ::testing::Values(1, 2));
 
+// The map's revision goes back as read, whatever it is; a record made by the program gets the
+// revision of its version.
+TEST(SorWrite, MapRevisionIsWrittenBackAsRead)
+{
+    const struct Case { int version; uint16_t revision; } cases[] = {
+        {1, 0}, {2, 0}, {1, 150}, {2, 201}, {2, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + ": " + std::to_string(c.revision));
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(serializeSor(syntheticRecord(c.version), bytes));
+        const std::size_t at = c.version == 2 ? 4 : 0;  // after "Map" and its zero byte
+        EXPECT_EQ(bytes[at] | (bytes[at + 1] << 8), c.version == 2 ? 200 : 100);
+        bytes[at] = static_cast<uint8_t>(c.revision);
+        bytes[at + 1] = static_cast<uint8_t>(c.revision >> 8);
+
+        SORDATA d;
+        ASSERT_TRUE(parseSor(bytes, d));
+        EXPECT_EQ(d.carried.mapRevision, c.revision);
+        std::vector<uint8_t> out;
+        ASSERT_TRUE(serializeSor(d, out));
+        ASSERT_EQ(out.size(), bytes.size());
+        EXPECT_EQ(out[at] | (out[at + 1] << 8), c.revision);
+        // Nothing else of the file changes but the checksum at its end.
+        EXPECT_TRUE(std::equal(out.begin(), out.end() - 2, bytes.begin()));
+    }
+}
+
 TEST(SorWrite, RefusesValuesTheFormatCannotHold)
 {
     struct Case {

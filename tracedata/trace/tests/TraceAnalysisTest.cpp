@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -13,6 +14,7 @@ struct Settings {
     float BendTH = 0.05f, ReflectTH = 1.5f, Termial = 3.0f;
     float BackScatter = -79.44f, BackScatter1550 = -81.0f, BackScatter1625 = -82.0f;
     float Refraction = 1.4677f, Refraction1550 = 1.4682f, Refraction1625 = 1.4685f;
+    int Method = 0;
 };
 
 // A long-pulse trace with a splice and a reflective end: level falling 0.2 dB/km.
@@ -64,6 +66,13 @@ TEST(AutoSearch, ConditionsFollowTheTracesWavelength)
     s.Refraction1550 = 0;  // a fresh configuration: never an index of 0
     r.wavelengthNm = 1550;
     EXPECT_EQ(autoSearchParametersFor(r, s).refractiveIndex, 1.4711f);
+
+    // The method: 1 is the enhanced analysis, any other value the standard one.
+    for (const auto& [stored, method] : {std::pair{0, AnalysisMethod::Standard}, std::pair{1, AnalysisMethod::Enhanced},
+                                         std::pair{2, AnalysisMethod::Standard}, std::pair{-1, AnalysisMethod::Standard}}) {
+        s.Method = stored;
+        EXPECT_EQ(autoSearchParametersFor(r, s).method, method) << stored;
+    }
 }
 
 TEST(AutoSearch, EngineRecordReplacesTheEventsWithDistancesFromTheTracesOwnIndex)

@@ -92,32 +92,36 @@ bool haveFixtures() { return fs::is_directory(std::string(OTDR_FIXTURES) + "/sor
 
 } // namespace
 
-TEST(LoadFromSor, EventTimesBecomeSampleIndicesWithTenthOfASampleSnap)
+TEST(LoadFromSor, EventTimesGoToTheNearestSampleAndKeepTheirDistance)
 {
+    // Sample i lies at i x 100 time units from the first sample.
+    const struct Case { std::int32_t time; int index; } cases[] = {
+        {0, 0},              // the first sample, at distance 0
+        {4200, 42},          // exactly on a sample
+        {4195, 42},          // just before a sample: the nearest one, not the one before
+        {4249, 42},          // just below half way
+        {4251, 43},          // just beyond half way
+        {-300, 0},           // before the first sample (offsets can put it there)
+        {10000000, 4999},    // beyond the trace: the last sample
+    };
     SORDATA d = syntheticData(5000);
-    // A time of (x + 1) x 100 units is x samples behind the first one.
-    d.keyEvents = {keyEvent(0, "1S9999"), keyEvent(4295), keyEvent(4285), keyEvent(4200),
-                   keyEvent(10000000, "1E9999")};
+    for (const Case& c : cases)
+        d.keyEvents.push_back(keyEvent(c.time));
+    d.keyEvents.front().eventCode = "1S9999";
+    d.keyEvents.back().eventCode = "1E9999";
     TraceRecord r;
     CEndDravik engine;
     loadFromSor(r, engine, d);
 
-    ASSERT_EQ(r.events.size(), 5u);
-    struct Case { int index; float distance; } expected[] = {
-        {0, kSpacing},                                                    // time 0: first sample
-        {42, 43 * kSpacing},                                              // x = 41.95 snaps up
-        {41, static_cast<float>(kC / (1.5 * 1e10) * 4285)},               // x = 41.85 keeps its distance
-        {41, static_cast<float>(kC / (1.5 * 1e10) * 4200)},               // x = 41 exactly
-        {4999, static_cast<float>(kC / (1.5 * 1e10) * 10000000)},         // beyond the trace: last sample
-    };
-    for (std::size_t i = 0; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(r.events[i].sampleIndex, expected[i].index);
-        EXPECT_FLOAT_EQ(r.events[i].distance, expected[i].distance);
+    ASSERT_EQ(r.events.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].time);
+        EXPECT_EQ(r.events[i].sampleIndex, cases[i].index);
+        EXPECT_FLOAT_EQ(r.events[i].distance, static_cast<float>(kC / (1.5 * 1e10) * cases[i].time));
     }
     EXPECT_EQ(r.events[0].codeLetter, 'S');
     EXPECT_EQ(r.events[0].eventType, 1);
-    EXPECT_EQ(r.events[4].codeLetter, 'E');
+    EXPECT_EQ(r.events.back().codeLetter, 'E');
 }
 
 TEST(LoadFromSor, ValuesParametersAndShortCodes)
@@ -173,7 +177,7 @@ TEST(LoadFromSor, MoreEventsThanTheEngineRecordHoldsStayInTheList)
     CEndDravik engine;
     loadFromSor(r, engine, d);
     ASSERT_EQ(r.events.size(), 120u);
-    EXPECT_EQ(r.events[119].sampleIndex, 119 * 150);
+    EXPECT_EQ(r.events[119].sampleIndex, 119 * 150 + 1);
     EXPECT_EQ(r.events[110].totalLoss, 0.0f);
     syncEventsToResult(r);
     EXPECT_EQ(r.result.count, 0);
@@ -213,7 +217,7 @@ TEST(LoadFromSor, CumulativeLossComesFromTheEngineAtTheEventSamples)
         in.attenuation[i] = r.events[static_cast<std::size_t>(i)].attenuation;
     }
     const Dravik_Result want = engine.Acount_Total_Loss(1550, 100, r.sampleData(), 5000, in, 1.5f, 50.0f);
-    EXPECT_EQ(r.events[1].sampleIndex, 999);
+    EXPECT_EQ(r.events[1].sampleIndex, 1000);
     EXPECT_GT(r.events[1].totalLoss, 0.0f);
     for (int i = 0; i < 3; ++i)
         EXPECT_FLOAT_EQ(r.events[static_cast<std::size_t>(i)].totalLoss, want.totalLoss[i]) << i;
@@ -231,15 +235,15 @@ TEST(LoadFromSor, OffsetsPlaceEventsAlongTheSamplesBothWays)
     CEndDravik engine;
     loadFromSor(r, engine, d);
 
-    // 5600 + 700 - 2000 = 4300 units = 43 samples' time: index 42.
-    EXPECT_EQ(r.events[0].sampleIndex, 42);
+    // 5600 + 700 - 2000 = 4300 units = 43 samples' time: index 43.
+    EXPECT_EQ(r.events[0].sampleIndex, 43);
     EXPECT_FLOAT_EQ(r.events[0].distance, static_cast<float>(kC / (1.5 * 1e10) * 4300));
     // Time 0 lies before the first sample: it sits on sample 0, not on the last one.
     EXPECT_EQ(r.events[1].sampleIndex, 0);
 
     SORDATA out = *r.sourceData;
     TraceRecord saved = r;
-    saved.events[0].distance = static_cast<float>(kC / (1.5 * 1e10) * 4300.5);
+    saved.events[0].distance = static_cast<float>(kC / (1.5 * 1e10) * 4300.4);
     storeToSor(out, saved);
     EXPECT_EQ(out.keyEvents[0].propagationTime, 5600);
     EXPECT_NEAR(out.keyEvents[1].propagationTime, 0, 1);
@@ -248,7 +252,9 @@ TEST(LoadFromSor, OffsetsPlaceEventsAlongTheSamplesBothWays)
 
     // Without offsets the conversions are the plain ones.
     EXPECT_DOUBLE_EQ(eventTimeToDistance(4300, 0, 0, 1.5f), kC / (1.5 * 1e10) * 4300);
-    EXPECT_EQ(eventDistanceToTime(static_cast<float>(kC / (1.5 * 1e10) * 4300.5), 1.5f, 0, 0), 4300);
+    // Times round to the nearest unit.
+    EXPECT_EQ(eventDistanceToTime(static_cast<float>(kC / (1.5 * 1e10) * 4300.4), 1.5f, 0, 0), 4300);
+    EXPECT_EQ(eventDistanceToTime(static_cast<float>(kC / (1.5 * 1e10) * 4300.6), 1.5f, 0, 0), 4301);
 }
 
 TEST(StoreToSor, WritesSamplesEventsThresholdsAndKeepsTheRest)
@@ -518,9 +524,9 @@ TEST(RealFiles, ReadIntoSlotsWithTheirEvents)
         GTEST_SKIP() << "no fixture folder";
     struct Case { const char* name; std::size_t events; int wavelength; int eventIndex; int expectedIndex; };
     const Case cases[] = {
-        {"demo_ab.sor", 5, 1310, 1, 2494},
-        {"example2-exfo-maxtester730c.sor", 6, 1310, 1, 470},
-        {"example3-anritsu-accessmastermt9085.sor", 3, 1310, 0, 1976},
+        {"demo_ab.sor", 5, 1310, 1, 2495},
+        {"example2-exfo-maxtester730c.sor", 6, 1310, 1, 471},
+        {"example3-anritsu-accessmastermt9085.sor", 3, 1310, 0, 1977},
     };
     auto t = makeTable();
     CEndDravik engine;

@@ -79,7 +79,7 @@ TEST(TraceRecord, SampleSpacingUsesSinglePrecisionLightSpeed)
     EXPECT_EQ(r.sampleSpacing, 0.0f);
 }
 
-TEST(TraceRecord, SyncCopiesUpTo100EventsAndLeavesRecordAloneBeyond)
+TEST(TraceRecord, SyncCopiesUpTo100EventsAndEmptiesTheRecordBeyond)
 {
     TraceRecord r;
     for (int i = 0; i < 100; ++i)
@@ -99,11 +99,14 @@ TEST(TraceRecord, SyncCopiesUpTo100EventsAndLeavesRecordAloneBeyond)
     EXPECT_EQ(r.result.valueA, 99.0f);
     EXPECT_EQ(r.result.valueB, 198.0f);
 
-    const Dravik_Result before = r.result;
+    EXPECT_TRUE(eventsEditable(r));
+
+    // 101 events (a file may list them) do not fit: the record no longer holds the 100 before,
+    // which an edit through the engine would take for the trace's events.
     r.events.push_back(makeEvent(100));
-    r.events[0].sampleIndex = 7;
     syncEventsToResult(r);
-    EXPECT_EQ(std::memcmp(&before, &r.result, sizeof before), 0);
+    EXPECT_EQ(r.result.count, 0);
+    EXPECT_FALSE(eventsEditable(r));
 }
 
 TEST(TraceRecord, RebuildFromEngineRecordUsesTraceIndexAndRate)
