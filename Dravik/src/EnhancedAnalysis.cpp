@@ -444,7 +444,6 @@ StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB
     s.lossMdB = lossMdB;
     const double alpha = tau > 0 ? 1.0 - std::exp(-1.0 / tau) : 1.0;
     s.alpha = alpha;
-    s.g.reserve(static_cast<size_t>(pulse + 8 * tau + 8));
     const double whole = std::pow(ratio, pulse);
     const bool straight = !(ratio < 1.0) || !(1.0 - whole > 1e-9);
     s.straight = straight;
@@ -457,6 +456,11 @@ StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB
     // r^(P - u), from u = 1 on, divided by r sample by sample.
     double power = straight ? 1.0 : std::pow(ratio, pulse - 1);
     const double inverse = straight ? 1.0 : 1.0 / ratio;
+    // The filter's state and the sums stay in registers: written through a pointer into room
+    // for the whole response (within 1e-3 after 7 time constants), grown only if that falls short.
+    s.g.resize(static_cast<size_t>(pulse + 8 * tau + 16));
+    double* out = s.g.data();
+    size_t size = 0;
     double y = 0;
     for (int u = 1;; ++u) {
         double ramp = static_cast<double>(u) >= pulse ? 1.0
@@ -467,16 +471,26 @@ StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB
         if (!linear && ramp < 1.0)
             ramp = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * ramp)) / logKept;
         y += alpha * (ramp - y);
-        s.g.push_back(y);
+        if (size == s.g.size()) {
+            s.g.resize(2 * size + 16);
+            out = s.g.data();
+        }
+        out[size++] = y;
         if (ramp >= 1.0 && 1.0 - y < 1e-3)
             break;
     }
-    s.settled = static_cast<int>(s.g.size());
-    for (size_t u = 0; u < s.g.size(); ++u) {
-        s.sum += s.g[u];
-        s.squares += s.g[u] * s.g[u];
-        s.moment += static_cast<double>(u + 1) * s.g[u];
+    s.g.resize(size);
+    s.settled = static_cast<int>(size);
+    double sum = 0, squares = 0, moment = 0;
+    for (size_t u = 0; u < size; ++u) {
+        const double g = out[u];
+        sum += g;
+        squares += g * g;
+        moment += static_cast<double>(u + 1) * g;
     }
+    s.sum = sum;
+    s.squares = squares;
+    s.moment = moment;
     return s;
 }
 
@@ -671,37 +685,61 @@ private:
         usable_ = len >= 1 && (shape.straight || -std::log(shape.ratio) * static_cast<double>(len) < 300);
         if (!usable_)
             return false;
+        // The running values stay in registers (a chain through memory costs twice the time).
         const size_t L = static_cast<size_t>(len);
-        e_.assign(L, 0.0);
+        e_.resize(L + 1);
         const double beta = 1.0 - shape.alpha;
         const unsigned short* samples = v_.data();
+        double* e = e_.data();
+        double next = 0;
+        e[L] = 0;
         for (i64 x = end - 1; x >= origin_; --x) {
-            const size_t k = static_cast<size_t>(x - origin_);
-            e_[k] = (65535 - static_cast<int>(samples[x])) - centre_ + beta * e_[k + 1];
+            next = (65535 - static_cast<int>(samples[x])) - centre_ + beta * next;
+            e[x - origin_] = next;
         }
-        pe_.assign(L + 1, 0.0);
-        pxe_.assign(shape.straight ? L + 1 : 0, 0.0);
-        pre_.assign(shape.straight ? 0 : L + 1, 0.0);
-        const double inverse = 1.0 / shape.ratio;
-        double grow = 1.0;
-        for (size_t k = 0; k < L; ++k) {
-            pe_[k + 1] = pe_[k] + e_[k];
-            if (shape.straight) {
-                pxe_[k + 1] = pxe_[k] + static_cast<double>(k) * e_[k];
-            } else {
-                pre_[k + 1] = pre_[k] + grow * e_[k];
+        pe_.resize(L + 1);
+        double* pe = pe_.data();
+        double plain = 0;
+        pe[0] = 0;
+        if (shape.straight) {
+            pxe_.resize(L + 1);
+            double* pxe = pxe_.data();
+            double weighted = 0;
+            pxe[0] = 0;
+            for (size_t k = 0; k < L; ++k) {
+                plain += e[k];
+                weighted += static_cast<double>(k) * e[k];
+                pe[k + 1] = plain;
+                pxe[k + 1] = weighted;
+            }
+        } else {
+            pre_.resize(L + 1);
+            double* pre = pre_.data();
+            const double inverse = 1.0 / shape.ratio;
+            double grow = 1.0, grown = 0;
+            pre[0] = 0;
+            for (size_t k = 0; k < L; ++k) {
+                plain += e[k];
+                grown += grow * e[k];
+                pe[k + 1] = plain;
+                pre[k + 1] = grown;
                 grow *= inverse;
             }
         }
         const size_t S = static_cast<size_t>(shape.settled);
-        g1_.assign(S + 1, 0.0);
-        g2_.assign(S + 1, 0.0);
-        gu_.assign(S + 1, 0.0);
+        g1_.resize(S + 1);
+        g2_.resize(S + 1);
+        gu_.resize(S + 1);
+        double s1 = 0, s2 = 0, su = 0;
+        g1_[0] = g2_[0] = gu_[0] = 0;
+        const double* g = shape.g.data();
         for (size_t u = 0; u < S; ++u) {
-            const double g = shape.g[u];
-            g1_[u + 1] = g1_[u] + g;
-            g2_[u + 1] = g2_[u] + g * g;
-            gu_[u + 1] = gu_[u] + static_cast<double>(u + 1) * g;
+            s1 += g[u];
+            s2 += g[u] * g[u];
+            su += static_cast<double>(u + 1) * g[u];
+            g1_[u + 1] = s1;
+            g2_[u + 1] = s2;
+            gu_[u + 1] = su;
         }
         return true;
     }
