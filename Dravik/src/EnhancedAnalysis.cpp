@@ -69,13 +69,19 @@ Levels::Levels(Samples s) : data_(s.data), count_(s.count)
     xsum_.reset(new std::int64_t[n / kMomentBlock + 1]);
     sum_[0] = 0;
     xsum_[0] = 0;
-    i64 moment = 0;
-    for (size_t j = 0; j < n; ++j) {
-        const i64 v = 65535 - static_cast<i64>(data_[j]);
-        sum_[j + 1] = sum_[j] + v;
-        moment += static_cast<i64>(j) * v;
-        if ((j + 1) % kMomentBlock == 0)
-            xsum_[(j + 1) / kMomentBlock] = moment;
+    // Running totals in registers, the moment written at the end of each block.
+    i64 moment = 0, total = 0;
+    const size_t block = static_cast<size_t>(kMomentBlock);
+    for (size_t from = 0; from < n; from += block) {
+        const size_t to = std::min(n, from + block);
+        for (size_t j = from; j < to; ++j) {
+            const i64 v = 65535 - static_cast<i64>(data_[j]);
+            total += v;
+            sum_[j + 1] = total;
+            moment += static_cast<i64>(j) * v;
+        }
+        if (to % block == 0)
+            xsum_[to / block] = moment;
     }
 }
 
@@ -453,32 +459,46 @@ StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB
     const bool linear = std::fabs(kept - 1.0) < 1e-6 || !(kept > 0);
     s.bent = !linear;
     const double logKept = linear ? 1.0 : std::log(kept);
+    // The ramp rises over u = 1 .. rise (u < P) and stays at 1 behind it. Its values first, then
+    // the low pass over them and on over the flat top until the response is within 1e-3 of 1:
+    // loops without calls, whose running values stay in registers.
+    const size_t rise = static_cast<size_t>(std::max(0.0, std::ceil(pulse) - 1));
+    s.g.resize(rise + static_cast<size_t>(8 * tau + 16));
+    double* out = s.g.data();
     // r^(P - u), from u = 1 on, divided by r sample by sample.
     double power = straight ? 1.0 : std::pow(ratio, pulse - 1);
     const double inverse = straight ? 1.0 : 1.0 / ratio;
-    // The filter's state and the sums stay in registers: written through a pointer into room
-    // for the whole response (within 1e-3 after 7 time constants), grown only if that falls short.
-    s.g.resize(static_cast<size_t>(pulse + 8 * tau + 16));
-    double* out = s.g.data();
-    size_t size = 0;
-    double y = 0;
-    for (int u = 1;; ++u) {
-        double ramp = static_cast<double>(u) >= pulse ? 1.0
-                      : straight ? static_cast<double>(u) / pulse
-                                 : (power - whole) / (1.0 - whole);
+    for (size_t k = 0; k < rise; ++k) {
+        const double u = static_cast<double>(k + 1);
+        out[k] = straight ? u / pulse : (power - whole) / (1.0 - whole);
         if (!straight)
             power *= inverse;
-        if (!linear && ramp < 1.0)
-            ramp = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * ramp)) / logKept;
-        y += alpha * (ramp - y);
-        if (size == s.g.size()) {
-            s.g.resize(2 * size + 16);
-            out = s.g.data();
-        }
-        out[size++] = y;
-        if (ramp >= 1.0 && 1.0 - y < 1e-3)
-            break;
     }
+    if (!linear)
+        for (size_t k = 0; k < rise; ++k)
+            if (out[k] < 1.0)
+                out[k] = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * out[k])) / logKept;
+    double y = 0;
+    size_t size = 0;
+    bool done = false;
+    for (; size < rise && !done; ++size) {
+        const double ramp = out[size];
+        y += alpha * (ramp - y);
+        out[size] = y;
+        done = ramp >= 1.0 && 1.0 - y < 1e-3;
+    }
+    while (!done) {
+        const size_t room = s.g.size();
+        out = s.g.data();
+        for (; size < room && !done; ++size) {
+            y += alpha * (1.0 - y);
+            out[size] = y;
+            done = 1.0 - y < 1e-3;
+        }
+        if (!done)
+            s.g.resize(2 * room + 16);
+    }
+    out = s.g.data();
     s.g.resize(size);
     s.settled = static_cast<int>(size);
     double sum = 0, squares = 0, moment = 0;
