@@ -478,26 +478,31 @@ StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB
         for (size_t k = 0; k < rise; ++k)
             if (out[k] < 1.0)
                 out[k] = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * out[k])) / logKept;
-    double y = 0;
-    size_t size = 0;
-    bool done = false;
-    for (; size < rise && !done; ++size) {
-        const double ramp = out[size];
-        y += alpha * (ramp - y);
-        out[size] = y;
-        done = ramp >= 1.0 && 1.0 - y < 1e-3;
-    }
-    while (!done) {
-        const size_t room = s.g.size();
-        out = s.g.data();
-        for (; size < room && !done; ++size) {
+    // The low pass from y over out[size ..) (ramp values up to `rise`, 1 behind): to the end
+    // of the room or until the response has settled.
+    auto filter = [alpha, rise](double* out, size_t room, size_t& at, double& state) {
+        double y = state;
+        size_t k = at;
+        bool done = false;
+        for (; k < std::min(rise, room) && !done; ++k) {
+            const double ramp = out[k];
+            y += alpha * (ramp - y);
+            out[k] = y;
+            done = ramp >= 1.0 && 1.0 - y < 1e-3;
+        }
+        for (; k < room && !done; ++k) {
             y += alpha * (1.0 - y);
-            out[size] = y;
+            out[k] = y;
             done = 1.0 - y < 1e-3;
         }
-        if (!done)
-            s.g.resize(2 * room + 16);
-    }
+        at = k;
+        state = y;
+        return done;
+    };
+    double y = 0;
+    size_t size = 0;
+    while (!filter(s.g.data(), s.g.size(), size, y))
+        s.g.resize(2 * s.g.size() + 16);
     out = s.g.data();
     s.g.resize(size);
     s.settled = static_cast<int>(size);
