@@ -1102,6 +1102,58 @@ bool searchOnset(ShapeCache& shapes, int pulse, double ratio, const std::vector<
                             score, bestT, bestTau, curvature);
 }
 
+// Onset and time constant near a first estimate (t0, tau0) that is good to about h: the profile
+// (the best fit over the onset for a time constant) at tau0 and h either side, moved by h while
+// a side fits better, then at the vertex of the parabola through the three; the best of those.
+// The parabola's curvature is the profile's (see searchShapeOnset). Costs four or five shapes
+// where a search down to the sample costs a dozen or more.
+template <class Score, class Shape>
+bool searchNearTau(int pulse, Shape makeFor, double tau0, double h, i64 a, i64 b, i64 t0, Score score, i64& bestT,
+                   double& bestTau, double& curvature)
+{
+    double best = -std::numeric_limits<double>::infinity();
+    bestT = std::clamp(t0, a, b);
+    bestTau = tau0;
+    auto profile = [&](double tau) {
+        const auto& shape = makeFor(tau);
+        double sc = 0;
+        const i64 t = climbOnset(shape, pulse, a, b, bestT + std::llround(bestTau - tau), score, sc);
+        if (sc > best) {
+            best = sc;
+            bestT = t;
+            bestTau = tau;
+        }
+        return sc;
+    };
+    double c = std::max(tau0, h);
+    double f0 = profile(c), down = profile(c - h), up = profile(c + h);
+    for (int moves = 0; moves < 4; ++moves) {
+        if (up > f0 && up >= down) {
+            c += h;
+            down = f0;
+            f0 = up;
+            up = profile(c + h);
+        } else if (down > f0 && c - 2 * h >= 0) {
+            c -= h;
+            up = f0;
+            f0 = down;
+            down = profile(c - h);
+        } else {
+            break;
+        }
+    }
+    if (!std::isfinite(best))
+        return false;
+    const double bend = down - 2 * f0 + up;
+    curvature = std::max(0.0, -bend / (h * h));
+    if (bend < 0) {
+        const double vertex = std::clamp(c + h * (down - up) / (2 * bend), std::max(0.0, c - h), c + h);
+        if (std::fabs(vertex - c) > 1e-9 * h)
+            profile(vertex);
+    }
+    return true;
+}
+
 // The onset and time constant of a step searched on the means of blocks of `every` samples over
 // [lo, hi): the block means are a trace whose pulse is P / every samples long. Returned in
 // samples of the trace: the onset (the block's centre), the time constant (less the spread the
@@ -1164,20 +1216,22 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
     // of a pulse each, over which the shape changes little): that search costs as much as for a
     // pulse of 32 to 63 samples. Then on the samples, within a block's time constant and a
     // quarter pulse of what it found.
-    std::vector<double> tried = taus;
-    i64 from = t0lo, to = t0hi;
     const i64 every = taus.size() > 1 ? p / kBlocksPerPulse : 1;
+    bool found = false;
     if (every >= 2 && searchBlocks(p, ratio, taus, lo, hi, t0lo, t0hi, every, t, tau, curvature)) {
-        const double block = static_cast<double>(every);
-        tried = {std::max(0.0, tau - 2 * block), tau, tau + 2 * block};
         const i64 near = std::max<i64>(4 * every, p / 4);
-        from = std::max(t0lo, t - near);
-        to = std::min(t0hi, t + near);
+        const i64 from = std::max(t0lo, t - near), to = std::min(t0hi, t + near);
+        StepFitter fitter(v_, lo, hi, from, to);
+        found = searchNearTau(p, [&](double tc) -> const StepShape& { return shapes_.get(p, tc, ratio); }, tau,
+                              static_cast<double>(every), from, to, t,
+                              [&](const StepShape& shape, i64 x) { return fitter.fit(shape, x).score; }, t, tau,
+                              curvature);
+    } else {
+        StepFitter fitter(v_, lo, hi, t0lo, t0hi);
+        found = searchOnset(shapes_, p, ratio, taus, t0lo, t0hi, [&](const StepShape& shape, i64 x) {
+            return fitter.fit(shape, x).score;
+        }, t, tau, 0, &curvature);
     }
-    StepFitter fitter(v_, lo, hi, from, to);
-    const bool found = searchOnset(shapes_, p, ratio, tried, from, to, [&](const StepShape& shape, i64 x) {
-        return fitter.fit(shape, x).score;
-    }, t, tau, 0, &curvature);
     if (!found)
         return false;
     // The time constant's variance: twice the noise variance over the curvature.
