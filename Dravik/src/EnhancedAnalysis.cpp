@@ -1241,13 +1241,23 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
     // Once more with the shape of a step of that size (decibels bend the pulse's ramp).
     if (std::fabs(step) >= 20 && std::fabs(step) < 1000) {
         const i64 coarse = std::max<i64>(1, p / 8);
-        i64 t2 = t;
-        double tau2 = tau;
-        if (searchOnset(shapes_, p, ratio, {tau}, std::max(t0lo, t - 2 * coarse), std::min(t0hi, t + 2 * coarse),
-                        [&](const StepShape& shape, i64 x) { return fitShape(v_, shape, lo, hi, x).score; }, t2, tau2,
-                        step)) {
-            t = t2;
-            step = fitShape(v_, shapes_.get(p, tau, ratio, step), lo, hi, t).step;
+        const i64 a = std::max(t0lo, t - 2 * coarse), b = std::min(t0hi, t + 2 * coarse);
+        auto score = [&](const StepShape& shape, i64 x) { return fitShape(v_, shape, lo, hi, x).score; };
+        if (p / kBlocksPerPulse >= 2) {
+            // A long pulse: the bent shape moves the onset by a few hundredths of a pulse, each
+            // fit costs the shape's length; climbed from the onset found, from a sixty-fourth of
+            // a pulse down.
+            const StepShape& bent = shapes_.get(p, tau, ratio, step);
+            double best = 0;
+            t = climbOnset(bent, p / 4, a, b, t, score, best);
+            step = fitShape(v_, bent, lo, hi, t).step;
+        } else {
+            i64 t2 = t;
+            double tau2 = tau;
+            if (searchOnset(shapes_, p, ratio, {tau}, a, b, score, t2, tau2, step)) {
+                t = t2;
+                step = fitShape(v_, shapes_.get(p, tau, ratio, step), lo, hi, t).step;
+            }
         }
     }
     e.onset = static_cast<int>(t);
