@@ -1212,20 +1212,22 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
     double step = 0;
     const double ratio = fibreRatio(guess);
     double curvature = 0;
-    // A long pulse's onset and time constant are first searched on block means (a thirty-second
-    // of a pulse each, over which the shape changes little): that search costs as much as for a
-    // pulse of 32 to 63 samples. Then on the samples, within a block's time constant and a
-    // quarter pulse of what it found.
-    const i64 every = taus.size() > 1 ? p / kBlocksPerPulse : 1;
+    // A long pulse's onset (and time constant, when more than one is given) are first searched
+    // on block means (a thirty-second of a pulse each, over which the shape changes little):
+    // that search costs as much as for a pulse of 32 to 63 samples. Then on the samples, within
+    // a quarter pulse of what it found (and a block's time constant either side).
+    const i64 every = p / kBlocksPerPulse;
     bool found = false;
     if (every >= 2 && searchBlocks(p, ratio, taus, lo, hi, t0lo, t0hi, every, t, tau, curvature)) {
         const i64 near = std::max<i64>(4 * every, p / 4);
         const i64 from = std::max(t0lo, t - near), to = std::min(t0hi, t + near);
         StepFitter fitter(v_, lo, hi, from, to);
-        found = searchNearTau(p, [&](double tc) -> const StepShape& { return shapes_.get(p, tc, ratio); }, tau,
-                              static_cast<double>(every), from, to, t,
-                              [&](const StepShape& shape, i64 x) { return fitter.fit(shape, x).score; }, t, tau,
-                              curvature);
+        auto score = [&](const StepShape& shape, i64 x) { return fitter.fit(shape, x).score; };
+        if (taus.size() > 1)
+            found = searchNearTau(p, [&](double tc) -> const StepShape& { return shapes_.get(p, tc, ratio); }, tau,
+                                  static_cast<double>(every), from, to, t, score, t, tau, curvature);
+        else
+            found = searchOnset(shapes_, p, ratio, taus, from, to, score, t, tau);
     } else {
         StepFitter fitter(v_, lo, hi, t0lo, t0hi);
         found = searchOnset(shapes_, p, ratio, taus, t0lo, t0hi, [&](const StepShape& shape, i64 x) {
