@@ -438,6 +438,7 @@ struct StepShape {
     double tau = 0, ratio = 1, lossMdB = 0;
     bool straight = true;   // the ramp is u / P
     bool bent = false;      // the ramp passed through the logarithm of a loss
+    std::vector<double> ramp;  // a bent shape's ramp over u = 1 .. P - 1 (see StepFitter)
     double alpha = 1;       // the low pass: y += alpha (ramp - y)
 };
 
@@ -474,10 +475,12 @@ StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB
         if (!straight)
             power *= inverse;
     }
-    if (!linear)
+    if (!linear) {
         for (size_t k = 0; k < rise; ++k)
             if (out[k] < 1.0)
                 out[k] = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * out[k])) / logKept;
+        s.ramp.assign(out, out + rise);
+    }
     // The low pass from y over out[size ..) (ramp values up to `rise`, 1 behind): to the end
     // of the room or until the response has settled.
     auto filter = [alpha, rise](double* out, size_t room, size_t& at, double& state) {
@@ -617,11 +620,21 @@ ShapeFit fitShape(const Levels& v, const StepShape& shape, i64 a0, i64 b0, i64 t
 // trace's correlation with it over u = 1 .. m equals alpha times the ramp's correlation with
 // the trace filtered backwards (E(x) = Y(x) + beta E(x + 1)), less beta y(m) E(t0 + m + 1); the
 // ramp is straight or a power of the fibre's ratio, whose correlations come from prefix sums.
-// E and its prefix sums are made once per shape; shapes bent by a loss's logarithm, and onsets
-// outside the range, are fitted sample by sample.
+// E and its prefix sums are made once per shape; a ramp bent by a loss's logarithm is correlated
+// with E sample by sample over the pulse; onsets outside the range are fitted sample by sample.
+// The filtered trace and prefix sums of a StepFitter, kept between fitters so that each fit of
+// a long pulse does not allocate (and have the system clear) them again.
+struct FitterBuffers {
+    std::vector<double> e, pe, pxe, pre;  // E from the origin; prefix sums of E, (x - origin) E, r^-(x - origin) E
+    std::vector<double> g1, g2, gu;       // prefix sums of the shape, its square and u times it
+};
+
 class StepFitter {
 public:
-    StepFitter(const Levels& v, i64 a0, i64 b0, i64 tlo, i64 thi) : v_(v), a0_(a0), b0_(b0), tlo_(tlo), thi_(thi)
+    // The buffers serve one fitter at a time.
+    StepFitter(const Levels& v, i64 a0, i64 b0, i64 tlo, i64 thi, FitterBuffers& buffers)
+        : v_(v), a0_(a0), b0_(b0), tlo_(tlo), thi_(thi), e_(buffers.e), pe_(buffers.pe), pxe_(buffers.pxe),
+          pre_(buffers.pre), g1_(buffers.g1), g2_(buffers.g2), gu_(buffers.gu)
     {
         const i64 n = b0_ - a0_;
         if (n < 4 || tlo_ > thi_)
@@ -649,7 +662,14 @@ public:
             return prefix[static_cast<size_t>(to - o)] - prefix[static_cast<size_t>(from - o)];
         };
         double corr = 0;
-        if (ramped >= 1) {
+        if (ramped >= 1 && shape.bent) {
+            // A ramp bent by the logarithm has no closed form: its correlation sample by
+            // sample, over the pulse only.
+            const double* ramp = shape.ramp.data();
+            const double* e = e_.data() + (t0 + 1 - o);
+            for (i64 k = 0; k < ramped; ++k)
+                corr += ramp[k] * e[k];
+        } else if (ramped >= 1) {
             const double plain = range(pe_, t0 + 1, t0 + ramped + 1);
             if (shape.straight) {
                 const double weighted = range(pxe_, t0 + 1, t0 + ramped + 1) - static_cast<double>(t0 - o) * plain;
@@ -695,19 +715,20 @@ private:
     // The filtered trace and the prefix sums for this shape; false where they do not serve.
     bool prepare(const StepShape& shape)
     {
-        if (shape.bent)
+        if (shape.bent && static_cast<double>(shape.ramp.size()) < std::ceil(shape.pulse) - 1)
             return false;
-        if (ready_ && shape.pulse == pulse_ && shape.tau == tau_ && shape.ratio == ratio_)
+        if (ready_ && shape.pulse == pulse_ && shape.tau == tau_ && shape.ratio == ratio_ && shape.lossMdB == lossMdB_)
             return usable_;
         ready_ = true;
         pulse_ = shape.pulse;
         tau_ = shape.tau;
         ratio_ = shape.ratio;
+        lossMdB_ = shape.lossMdB;
         origin_ = tlo_ + 1;
         const i64 end = std::min<i64>(b0_, thi_ + shape.settled + 1);  // E(end) = 0
         const i64 len = end - origin_ + 1;
         // The ramp's powers grow as 1 / r over the range: only where they stay moderate.
-        usable_ = len >= 1 && (shape.straight || -std::log(shape.ratio) * static_cast<double>(len) < 300);
+        usable_ = len >= 1 && (shape.straight || shape.bent || -std::log(shape.ratio) * static_cast<double>(len) < 300);
         if (!usable_)
             return false;
         // The running values stay in registers (a chain through memory costs twice the time).
@@ -717,7 +738,7 @@ private:
         const unsigned short* samples = v_.data();
         double* e = e_.data();
         double next = 0;
-        e[L] = 0;
+        e[L - 1] = e[L] = 0;  // E(end) = 0
         for (i64 x = end - 1; x >= origin_; --x) {
             next = (65535 - static_cast<int>(samples[x])) - centre_ + beta * next;
             e[x - origin_] = next;
@@ -726,7 +747,12 @@ private:
         double* pe = pe_.data();
         double plain = 0;
         pe[0] = 0;
-        if (shape.straight) {
+        if (shape.bent) {
+            for (size_t k = 0; k < L; ++k) {
+                plain += e[k];
+                pe[k + 1] = plain;
+            }
+        } else if (shape.straight) {
             pxe_.resize(L + 1);
             double* pxe = pxe_.data();
             double weighted = 0;
@@ -773,10 +799,10 @@ private:
     i64 a0_, b0_, tlo_, thi_;
     double centre_ = 0;
     bool ready_ = false, usable_ = false;
-    double pulse_ = 0, tau_ = 0, ratio_ = 1;
+    double pulse_ = 0, tau_ = 0, ratio_ = 1, lossMdB_ = 0;
     i64 origin_ = 0;
-    std::vector<double> e_, pe_, pxe_, pre_;  // E from origin_; prefix sums of E, (x - origin_) E, r^-(x - origin_) E
-    std::vector<double> g1_, g2_, gu_;        // prefix sums of the shape, its square and u times it
+    std::vector<double>&e_, &pe_, &pxe_, &pre_;  // see FitterBuffers
+    std::vector<double>&g1_, &g2_, &gu_;
 };
 
 class Analysis {
@@ -795,6 +821,7 @@ private:
     double floor_ = 0, floorSpread_ = 0;  // mean level of the noise floor and the spread of its samples
     std::vector<double> shapeTaus_;
     mutable ShapeCache shapes_;
+    mutable FitterBuffers buffers_, blockBuffers_;  // for the fits on the samples and on block means
     double traceTau_ = 0;  // the receiver's time constant learnt from the clearest steps and drop
     bool tauLearnt_ = false;
 
@@ -1178,7 +1205,7 @@ bool Analysis::searchBlocks(int pulse, double ratio, const std::vector<double>& 
     std::vector<double> blockTaus;
     for (double x : taus)
         blockTaus.push_back(x / static_cast<double>(every));
-    StepFitter fitter(blockLevels, 0, blocks, from, to);
+    StepFitter fitter(blockLevels, 0, blocks, from, to, blockBuffers_);
     i64 bt = from;
     double btau = blockTaus.front();
     double bcurvature = 0;
@@ -1221,7 +1248,7 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
     if (every >= 2 && searchBlocks(p, ratio, taus, lo, hi, t0lo, t0hi, every, t, tau, curvature)) {
         const i64 near = std::max<i64>(4 * every, p / 4);
         const i64 from = std::max(t0lo, t - near), to = std::min(t0hi, t + near);
-        StepFitter fitter(v_, lo, hi, from, to);
+        StepFitter fitter(v_, lo, hi, from, to, buffers_);
         auto score = [&](const StepShape& shape, i64 x) { return fitter.fit(shape, x).score; };
         if (taus.size() > 1)
             found = searchNearTau(p, [&](double tc) -> const StepShape& { return shapes_.get(p, tc, ratio); }, tau,
@@ -1229,7 +1256,7 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
         else
             found = searchOnset(shapes_, p, ratio, taus, from, to, score, t, tau);
     } else {
-        StepFitter fitter(v_, lo, hi, t0lo, t0hi);
+        StepFitter fitter(v_, lo, hi, t0lo, t0hi, buffers_);
         found = searchOnset(shapes_, p, ratio, taus, t0lo, t0hi, [&](const StepShape& shape, i64 x) {
             return fitter.fit(shape, x).score;
         }, t, tau, 0, &curvature);
@@ -1250,8 +1277,10 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
             // fit costs the shape's length; climbed from the onset found, from a sixty-fourth of
             // a pulse down.
             const StepShape& bent = shapes_.get(p, tau, ratio, step);
+            StepFitter fitter(v_, lo, hi, a, b, buffers_);
+            auto fast = [&](const StepShape& shape, i64 x) { return fitter.fit(shape, x).score; };
             double best = 0;
-            t = climbOnset(bent, p / 4, a, b, t, score, best);
+            t = climbOnset(bent, p / 4, a, b, t, fast, best);
             step = fitShape(v_, bent, lo, hi, t).step;
         } else {
             i64 t2 = t;
