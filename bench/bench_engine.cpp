@@ -14,9 +14,10 @@
 
 namespace {
 
-// A fibre over 80 % of the trace with splices and connectors spread along it, at 1550 nm and
-// (by default) 100 MHz; the attenuation is chosen so the whole fibre stays above the floor.
-std::vector<unsigned short> makeTrace(int samples, int pulseWidthNs, double rateMHz)
+// A fibre over 80 % of the trace with `events` splices and connectors (every third) spread
+// evenly along it, at 1550 nm and (by default) 100 MHz; the attenuation is chosen so the whole
+// fibre stays above the floor.
+std::vector<unsigned short> makeTrace(int samples, int pulseWidthNs, double rateMHz, int events)
 {
     tracegen::TraceSpec spec;
     spec.wavelengthNm = 1550;
@@ -30,16 +31,16 @@ std::vector<unsigned short> makeTrace(int samples, int pulseWidthNs, double rate
     spec.launchLevelDb = 30;
     spec.noiseRmsDb = 0.3;
     spec.sampleCount = samples;
-    for (int k = 1; k <= 8; ++k)
-        spec.events.push_back({spec.fibreLengthM * k / 9.0, 0.3, k % 3 == 0 ? 4.0 : 0.0});
+    for (int k = 1; k <= events; ++k)
+        spec.events.push_back({spec.fibreLengthM * k / (events + 1.0), 0.3, k % 3 == 0 ? 4.0 : 0.0});
     spec.seed = 11;
     return tracegen::generate(spec).samples;
 }
 
-void analyse(benchmark::State& state, int pulseWidthNs, bool enhanced = false, double rateMHz = 100)
+void analyse(benchmark::State& state, int pulseWidthNs, bool enhanced = false, double rateMHz = 100, int fibreEvents = 8)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<unsigned short> samples = makeTrace(n, pulseWidthNs, rateMHz);
+    const std::vector<unsigned short> samples = makeTrace(n, pulseWidthNs, rateMHz, fibreEvents);
     CEndDravik engine;
     const auto method = enhanced ? &CEndDravik::dravik_enhanced : &CEndDravik::dravik_arithmetic;
     int events = 0;
@@ -60,8 +61,11 @@ void BM_Enhanced1000ns(benchmark::State& state) { analyse(state, 1000, true); }
 void BM_Enhanced50ns(benchmark::State& state) { analyse(state, 50, true); }
 void BM_Enhanced5000ns(benchmark::State& state) { analyse(state, 5000, true); }
 void BM_Enhanced10000ns(benchmark::State& state) { analyse(state, 10000, true); }
-// 10 us at 400 MHz: a pulse of 4000 samples, the longest the instruments record.
-void BM_Enhanced10000ns400MHz(benchmark::State& state) { analyse(state, 10000, true, 400); }
+// 10 us at 400 MHz: a pulse of 4000 samples, the longest the instruments record. Four events,
+// ten pulses (10 km) apart, all of which the analysis finds and fits; eight would lie under six
+// pulses apart, where it tells only the reflections (the step statistic's noise, estimated from
+// the statistic itself, is then mostly the events' own response).
+void BM_Enhanced10000ns400MHz(benchmark::State& state) { analyse(state, 10000, true, 400, 4); }
 
 } // namespace
 
