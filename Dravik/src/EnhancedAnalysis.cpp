@@ -483,23 +483,27 @@ StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB
     }
     // The low pass from y over out[size ..) (ramp values up to `rise`, 1 behind): to the end
     // of the room or until the response has settled.
-    auto filter = [alpha, rise](double* out, size_t room, size_t& at, double& state) {
+    // Behind the ramp, what is left to 1 shrinks by beta a sample: the chain of operations from
+    // one sample to the next is a single product.
+    const double beta = 1.0 - alpha;
+    auto filter = [alpha, beta, rise](double* out, size_t room, size_t& at, double& state) {
         double y = state;
         size_t k = at;
         bool done = false;
         for (; k < std::min(rise, room) && !done; ++k) {
             const double ramp = out[k];
-            y += alpha * (ramp - y);
+            y = beta * y + alpha * ramp;
             out[k] = y;
             done = ramp >= 1.0 && 1.0 - y < 1e-3;
         }
+        double left = 1.0 - y;
         for (; k < room && !done; ++k) {
-            y += alpha * (1.0 - y);
-            out[k] = y;
-            done = 1.0 - y < 1e-3;
+            left *= beta;
+            out[k] = 1.0 - left;
+            done = left < 1e-3;
         }
         at = k;
-        state = y;
+        state = 1.0 - left;
         return done;
     };
     double y = 0;
