@@ -671,8 +671,14 @@ public:
             // sample, over the pulse only.
             const double* ramp = shape.ramp.data();
             const double* e = e_.data() + (t0 + 1 - o);
-            for (i64 k = 0; k < ramped; ++k)
-                corr += ramp[k] * e[k];
+            double part[4] = {0, 0, 0, 0};  // four sums, so that the additions need not wait on each other
+            i64 k = 0;
+            for (; k + 4 <= ramped; k += 4)
+                for (int j = 0; j < 4; ++j)
+                    part[j] += ramp[k + j] * e[k + j];
+            for (; k < ramped; ++k)
+                part[0] += ramp[k] * e[k];
+            corr += (part[0] + part[1]) + (part[2] + part[3]);
         } else if (ramped >= 1) {
             const double plain = range(pe_, t0 + 1, t0 + ramped + 1);
             if (shape.straight) {
@@ -743,7 +749,18 @@ private:
         double* e = e_.data();
         double next = 0;
         e[L - 1] = e[L] = 0;  // E(end) = 0
-        for (i64 x = end - 1; x >= origin_; --x) {
+        // Two samples a step: E(x) = Y(x) + beta Y(x + 1) + beta^2 E(x + 2), so that the chain
+        // from one value to the next is half as long.
+        const double beta2 = beta * beta;
+        i64 x = end - 1;
+        for (; x - 1 >= origin_; x -= 2) {
+            const double y1 = (65535 - static_cast<int>(samples[x])) - centre_;
+            const double y0 = (65535 - static_cast<int>(samples[x - 1])) - centre_;
+            e[x - origin_] = y1 + beta * next;
+            next = (y0 + beta * y1) + beta2 * next;
+            e[x - 1 - origin_] = next;
+        }
+        for (; x >= origin_; --x) {
             next = (65535 - static_cast<int>(samples[x])) - centre_ + beta * next;
             e[x - origin_] = next;
         }
