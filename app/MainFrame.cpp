@@ -7,7 +7,10 @@
 #include "CPrintView.h"
 #include "CRemoteLink.h"
 #include "ChildFrame.h"
+#include "CPropSheet.h"
+#include "CReport.h"
 #include "ConfigStore.h"
+#include "ExcelExport.h"
 #include "FrameViews.h"
 #include "OtdrIds.h"
 #include "ReportPrintout.h"
@@ -380,6 +383,9 @@ void CMainFrame::followReportViews()
     connect(&m_hub, &CTraceViewsHub::leaveReportModeRequested, this, &CMainFrame::leaveReportMode);
     connect(&m_hub, &CTraceViewsHub::reportOutputRequested, this, &CMainFrame::printReport);
     connect(&m_hub, &CTraceViewsHub::printSettingsRequested, this, [this] { runCommand(ids::kCmdPrintSetting); });
+    // The output page's "Excel" button writes the loaded report as an xlsx workbook.
+    if (auto* report = qobject_cast<CReport*>(m_views[3]))
+        report->sheet()->setExcelExport([this] { exportReportToExcel(this); });
     // Report files loaded or the table emptied: every view follows; the traces of a report are
     // shown as their files hold them, without event editing.
     connect(&m_hub, &CTraceViewsHub::reportTracesChanged, this, [this] {

@@ -7,6 +7,7 @@
 #include "Settings.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCommandLineParser>
 #include <QDialog>
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,13 +84,34 @@ bool COTDRApp::initInstance()
     return true;
 }
 
+namespace {
+
+// The widget of type T carrying the identifier, below the frame or in an open dialog; a shown one
+// first, since pages of the frame reuse identifiers.
+template <typename T>
+T* developerTarget(const QWidget& frame, int id)
+{
+    QList<T*> found = frame.findChildren<T*>(QStringLiteral("id_%1").arg(id));
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && !frame.isAncestorOf(modal))
+        found = modal->findChildren<T*>(QStringLiteral("id_%1").arg(id)) + found;
+    for (T* w : found)
+        if (w->isVisible())
+            return w;
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
 void COTDRApp::runDeveloperCommand(int id)
 {
-    // A command of the menus, else a button or action of the views that carries the identifier.
+    // A command of the menus, else a button, list or action of the views (or of the open dialog)
+    // that carries the identifier: the button is clicked, every row of the list selected.
     if (m_frame->menuAction(id)) {
         m_frame->runCommand(id);
-    } else if (auto* button = otdrFindChild<QAbstractButton>(m_frame.get(), id)) {
+    } else if (auto* button = developerTarget<QAbstractButton>(*m_frame, id)) {
         button->click();
+    } else if (auto* list = developerTarget<QAbstractItemView>(*m_frame, id)) {
+        list->selectAll();
     } else if (auto* action = otdrFindChild<QAction>(m_frame.get(), id)) {
         action->trigger();
     }
@@ -97,16 +121,17 @@ void COTDRApp::scheduleGrabs()
 {
     if (m_quitAfterMs >= 0)
         QTimer::singleShot(m_quitAfterMs, this, [] { endWithoutQuestion(); });
-    if (!m_commands.isEmpty()) {
-        // Run inside the event loop: a command that opens a modal dialog stays in it until the
-        // picture is taken and the program quits.
-        QTimer::singleShot(500, this, [this] {
-            for (int id : m_commands)
-                runDeveloperCommand(id);
-        });
+    // The commands run one by one inside the event loop, kCommandStepMs apart: a command that opens
+    // a modal dialog stays in it while the next ones act on the dialog, until one closes it or the
+    // picture is taken and the program quits. The pictures wait for the last command.
+    constexpr int kCommandStepMs = 300;
+    for (int k = 0; k < m_commands.size(); ++k) {
+        const int id = m_commands[k];
+        QTimer::singleShot(500 + k * kCommandStepMs, this, [this, id] { runDeveloperCommand(id); });
     }
+    const int grabDelay = static_cast<int>(std::max<qsizetype>(0, m_commands.size() - 1)) * kCommandStepMs;
     if (!m_grabDialog.isEmpty()) {
-        QTimer::singleShot(1500, this, [this] {
+        QTimer::singleShot(1500 + grabDelay, this, [this] {
             QWidget* dialog = activeModalWidget();
             for (QWidget* w : topLevelWidgets())
                 if (!dialog && w != m_frame.get() && w->isVisible() && w->isWindow() && qobject_cast<QDialog*>(w))
@@ -124,7 +149,7 @@ void COTDRApp::scheduleGrabs()
         });
     }
     if (!m_grabWindow.isEmpty()) {
-        QTimer::singleShot(1500, this, [this] {
+        QTimer::singleShot(1500 + grabDelay, this, [this] {
             QPixmap picture = m_frame->grab();
             const QList<QAction*> menus = m_frame->menuBar()->actions();
             if (m_grabMenu >= 0 && m_grabMenu < menus.size()) {

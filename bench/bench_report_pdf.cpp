@@ -3,8 +3,8 @@
 // and configuration boxes, its graph of 64 k samples and its event table. The traces are
 // generated with their events before the timing starts; the text is drawn on the offscreen
 // platform.
+#include "BenchTraceTable.h"
 #include "ReportPrinter.h"
-#include "TraceGenerator.h"
 
 #include "Settings.h"
 #include "TraceTable.h"
@@ -24,49 +24,9 @@ namespace {
 constexpr int kTraces = 100;
 constexpr int kSamples = 64 * 1024;
 
-std::unique_ptr<TraceTable> benchTable()
-{
-    auto table = std::make_unique<TraceTable>();
-    for (int i = 0; i < kTraces; ++i) {
-        tracegen::TraceSpec spec;
-        spec.wavelengthNm = i % 2 ? 1550 : 1310;
-        spec.sampleCount = kSamples;
-        spec.fibreLengthM = 30000;
-        spec.seed = static_cast<unsigned>(i + 1);
-        for (int k = 1; k <= 8; ++k)
-            spec.events.push_back({k * 3000.0 + i, 0.1 + 0.02 * k, k % 3 == 0 ? 25.0 : 0.0});
-        const tracegen::Trace trace = tracegen::generate(spec);
-        TraceRecord& r = table->record(i);
-        r.samples = trace.samples;
-        r.sampleCount = static_cast<std::uint32_t>(trace.samples.size());
-        r.sampleSpacing = static_cast<float>(trace.metresPerSample);
-        r.length = static_cast<float>(trace.metresPerSample * kSamples);
-        r.wavelengthNm = spec.wavelengthNm;
-        r.pulseWidthNs = spec.pulseWidthNs;
-        float total = 0;
-        for (const tracegen::TrueEvent& t : trace.events) {
-            EventItem e;
-            e.sampleIndex = t.index;
-            e.eventType = t.reflective ? 1 : 0;
-            e.distance = static_cast<float>(t.index * trace.metresPerSample);
-            e.eventLoss = static_cast<float>(t.lossDb);
-            total += e.eventLoss;
-            e.totalLoss = total;
-            e.attenuation = static_cast<float>(trace.attenuationDbKm);
-            e.reflectance = static_cast<float>(t.reflectionDb);
-            e.codeLetter = t.isStart ? 'S' : t.isEnd ? 'E' : 'F';
-            r.events.push_back(e);
-        }
-        table->traceSlots[static_cast<std::size_t>(i)].loaded = 1;
-        table->traceSlots[static_cast<std::size_t>(i)].fileName = "fibre" + std::to_string(i + 1) + ".sor";
-    }
-    table->loadedCount = kTraces;
-    return table;
-}
-
 void BM_ReportPdf100TracesFourPerPage(benchmark::State& state)
 {
-    const auto table = benchTable();
+    const auto table = benchTraceTable(kTraces, kSamples);
     ReportSettings report;
     report.Print = "1";
     report.WaveList = "2";  // four per page

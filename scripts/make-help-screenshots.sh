@@ -6,7 +6,7 @@
 # dialog a command opened (--grab-dialog, --grab-tab) and ends.
 #
 #   scripts/make-help-screenshots.sh [BUILD]          pictures of the program in BUILD (build/)
-#   REPORT_WIZARD=1 scripts/make-help-screenshots.sh  also the report wizard's pictures
+#   REPORT_WIZARD=0 scripts/make-help-screenshots.sh  without the report wizard's pictures
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,8 +26,15 @@ trap 'rm -rf "$scratch"' EXIT
 AUTO_SEARCH=32790 ANALYSE_CONDITION=32791 PRINT_PREVIEW=32782 PRINT_SETTING=32837
 REMOTE_CONNECT=32776 REMOTE_SETTING=32777 SCREEN_SETTING=32784 REPORT_WIZARD_CMD=32785
 MARKERS_CHECK=1734
+# The report wizard: the sheet's NEXT, the file page's "Select Files", the file-selection dialog's
+# folder list (every row selected), "Add Selected" and OK, the master-event panel's NEXT.
+SHEET_NEXT=1657 STEP4_CHOOSE=1575 SELECT_FOLDER_LIST=1392 SELECT_ADD=1580 SELECT_OK=1 MASTER_NEXT=1561
 
 traces=("$samples/link-10km-1310nm.sor" "$samples/trunk-40km-1550nm.sor" "$samples/patchcords-1625nm.sor")
+# The report wizard's folder of a job's traces.
+job=$scratch/Cable-12
+mkdir -p "$job"
+cp "${traces[@]}" "$job"
 
 # shot LANGUAGE-NUMBER OUTPUT.png ARGUMENTS...: one run of the program for one picture.
 shot() {
@@ -35,7 +42,7 @@ shot() {
   shift 2
   rm -rf "$scratch/Config"
   cp -r "$root/Config" "$scratch/Config"
-  sed -i "s/^LanguageOpt=.*/LanguageOpt=$language/" "$scratch/Config/Config.ini"
+  sed -i "s/^LanguageOpt=.*/LanguageOpt=$language/; s|^Folder1=.*|Folder1=$job|" "$scratch/Config/Config.ini"
   rm -f "$out"
   OTDR_CONFIG_DIR="$scratch/Config" HOME="$scratch" \
     xvfb-run -a -s "-screen 0 1280x800x24" timeout 60 "$program" "$@" >/dev/null 2>&1 || true
@@ -74,8 +81,20 @@ for entry in "0 zh_CN" "1 en" "2 pt_BR"; do
     --grab-dialog "$images/screen-colours.png" --grab-tab 0 "${traces[@]}"
   shot "$language" "$images/screen-units.png" --run-command $SCREEN_SETTING \
     --grab-dialog "$images/screen-units.png" --grab-tab 1 "${traces[@]}"
-  if [ "${REPORT_WIZARD:-0}" = 1 ]; then
-    shot "$language" "$images/report-wizard.png" --run-command $REPORT_WIZARD_CMD \
-      --grab "$images/report-wizard.png"
+  if [ "${REPORT_WIZARD:-1}" = 1 ]; then
+    # Each step of the wizard, reached as a user clicks through it with the job folder's traces.
+    wizard=(--run-command $REPORT_WIZARD_CMD)
+    files=("${wizard[@]}" --run-command $SHEET_NEXT --run-command $STEP4_CHOOSE
+           --run-command $SELECT_FOLDER_LIST --run-command $SELECT_ADD)
+    master=("${files[@]}" --run-command $SELECT_OK --run-command $SHEET_NEXT)
+    content=("${master[@]}" --run-command $MASTER_NEXT)
+    shot "$language" "$images/report-wizard.png" "${wizard[@]}" --grab "$images/report-wizard.png"
+    shot "$language" "$images/report-file-select.png" "${files[@]}" --grab-dialog "$images/report-file-select.png"
+    shot "$language" "$images/report-files.png" "${files[@]}" --run-command $SELECT_OK \
+      --grab "$images/report-files.png"
+    shot "$language" "$images/report-master.png" "${master[@]}" --grab "$images/report-master.png"
+    shot "$language" "$images/report-content.png" "${content[@]}" --grab "$images/report-content.png"
+    shot "$language" "$images/report-output.png" "${content[@]}" --run-command $SHEET_NEXT \
+      --grab "$images/report-output.png"
   fi
 done

@@ -330,12 +330,10 @@ inline constexpr const char* IDS_SAVE_FILE_ERROR = "IDS_SAVE_FILE_ERROR";
 inline constexpr const char* IDS_PRINT_TO_PDF = "IDS_PRINT_TO_PDF";
 inline constexpr const char* IDS_HELP_NOT_FOUND = "IDS_HELP_NOT_FOUND";
 inline constexpr const char* IDS_HELP_NOT_OPENED = "IDS_HELP_NOT_OPENED";
-// The report wizard: the files a load left out and why, and the Excel button while the export is
-// not connected.
+// The report wizard: the files a load left out and why.
 inline constexpr const char* IDS_REPORT_FILES_LEFT_OUT = "IDS_REPORT_FILES_LEFT_OUT";
 inline constexpr const char* IDS_REPORT_FILE_TWICE = "IDS_REPORT_FILE_TWICE";
 inline constexpr const char* IDS_REPORT_NO_FREE_SLOT = "IDS_REPORT_NO_FREE_SLOT";
-inline constexpr const char* IDS_REPORT_STEP6_EXCEL_LATER = "IDS_REPORT_STEP6_EXCEL_LATER";
 // The choice of the analysis method on the analysis-conditions page.
 inline constexpr const char* IDS_EVENT_CON_METHOD = "IDS_EVENT_CON_METHOD";
 inline constexpr const char* IDS_EVENT_CON_METHOD_STANDARD = "IDS_EVENT_CON_METHOD_STANDARD";
@@ -349,4 +347,4 @@ inline constexpr const char* IDS_EVENTS_NOT_EDITABLE = "IDS_EVENTS_NOT_EDITABLE"
 std::span<const char* const> allTextKeys();
 inline constexpr std::size_t kIdsTextKeyCount = 305;
 inline constexpr std::size_t kIdcTextKeyCount = 10;
-inline constexpr std::size_t kOwnTextKeyCount = 12;
+inline constexpr std::size_t kOwnTextKeyCount = 11;

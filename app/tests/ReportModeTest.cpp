@@ -28,6 +28,8 @@
 #include "TraceDescription.h"
 #include "TraceTable.h"
 #include "UiPrompts.h"
+#include "XlsxCheck.h"
+#include "XlsxReport.h"
 #include "resources/ResourceIds.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +42,7 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -60,7 +63,14 @@ public:
     QStringList errors;
     QString folder;
     int foldersAsked = 0;
+    QString saveAs;           // the save dialog's answer
+    QStringList saveFolders;  // the folders it started in
     void error(QWidget*, const QString& text) override { errors << text; }
+    QString saveFileName(QWidget*, const QString& dir, const QString&, const QString&) override
+    {
+        saveFolders << dir;
+        return saveAs;
+    }
     bool confirm(QWidget*, const QString&) override { return true; }
     QString chooseFolder(QWidget*, const QString&, const QString&) override
     {
@@ -283,9 +293,8 @@ TEST_F(ReportModeTest, WizardWalkedEndToEnd)
     expectMasterStep();
     panelOf(*f)->stepButton(2)->click();
     EXPECT_EQ(sheet->activePage(), 3);
-    EXPECT_FALSE(sheet->step6()->excelButton()->isEnabled());
-    EXPECT_FALSE(sheet->step6()->excelButton()->toolTip().isEmpty());
-    // Once an export is connected, Excel loads every chosen file before it runs.
+    EXPECT_TRUE(sheet->step6()->excelButton()->isEnabled());  // the frame connects the export
+    // Excel loads every chosen file before the export runs.
     int exportedTraces = -1;
     sheet->setExcelExport([&] { exportedTraces = traceTable().loadedCount; });
     ASSERT_TRUE(sheet->step6()->excelButton()->isEnabled());
@@ -377,6 +386,93 @@ TEST_F(ReportModeTest, PreviewSavesTheWholeReportAsPdf)
     EXPECT_EQ(text.count(QLatin1Char('\f')), 5);
     for (int i = 1; i <= 10; ++i)
         EXPECT_EQ(text.count(QStringLiteral("F%1.sor").arg(i)), 1) << i;
+    sheet->quitButton()->click();
+}
+
+// The output page's Excel button: the save dialog starts in the folder of the last export and
+// remembers the new one; the workbook holds every trace's cells, events and picture where the
+// maps say; a cancelled export and the failures leave the target as it was.
+TEST_F(ReportModeTest, ExcelWritesTheWorkbook)
+{
+    SKIP_WITHOUT_CHECKER();
+    fs::copy(fs::path(OTDR_SOURCE_DIR) / "Excel", program.file("Excel"));
+    const std::string start = scratch.file("exports");
+    writeConfig("ExcelOut", "Path", start);
+    fs::create_directories(scratch.file("out"));
+    prompts.saveAs = QString::fromStdString(scratch.file("out/route 7.xls"));
+    const std::string workbook = scratch.file("out/route 7.xlsx");
+
+    auto f = startFrame();
+    f->runCommand(ids::kCmdReportWizard);
+    CPropSheet* sheet = reportOf(*f)->sheet();
+    sheet->step1()->waveRadio()->click();
+    sheet->step1()->tracesPerPageRadio(1)->click();  // two traces per page
+    sheet->nextButton()->click();
+    chooseAllFiles(*sheet);
+    sheet->nextButton()->click();
+    panelOf(*f)->nextButton()->click();
+    sheet->nextButton()->click();
+    ASSERT_EQ(sheet->activePage(), 3);
+    QPushButton* excel = sheet->step6()->excelButton();
+    excel->click();
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(prompts.saveFolders, QStringList{QString::fromStdString(start)});
+    EXPECT_EQ(readConfig("ExcelOut", "Path"), scratch.file("out"));
+    ASSERT_EQ(traceTable().loadedCount, 10);
+
+    const WorkbookDump dump = dumpWorkbook(workbook);
+    ASSERT_TRUE(dump.read) << dump.output;
+    EXPECT_TRUE(dump.problems.empty()) << dump.output;
+    EXPECT_EQ(dump.sheets.size(), 5u);
+    EXPECT_EQ(dump.pictures.size(), 10u);
+    for (int i = 1; i <= 10; ++i) {
+        const int sheetIndex = (i - 1) / 2, top = 60 * ((i - 1) % 2);
+        const auto cell = [&](char column, int row) { return dump.cell(sheetIndex, column + std::to_string(top + row)); };
+        EXPECT_TRUE(cell('E', 4).ends_with(":F" + std::to_string(i) + ".sor")) << i << ": " << cell('E', 4);
+        const TraceRecord& record = traceTable().record(i - 1);
+        const auto rows = xlsxreport::eventRowTexts(record.events, displaySettings().distanceUnit, currentLanguage());
+        EXPECT_FALSE(rows.empty()) << i;
+        for (std::size_t k = 0; k < std::min<std::size_t>(rows.size(), 19); ++k) {
+            EXPECT_EQ(cell('A', 42 + static_cast<int>(k)), rows[k][0]) << i;
+            EXPECT_EQ(cell('C', 42 + static_cast<int>(k)), rows[k][1]) << i;
+        }
+    }
+    for (int s = 0; s < 5; ++s)
+        EXPECT_EQ(dump.pictureCells(s), (std::vector<std::string>{"A22", "A82"})) << s;
+    for (const WorkbookDump::Picture& p : dump.pictures)
+        EXPECT_GT(p.bytes, 2000) << p.part;  // a drawn trace, not an empty picture
+
+    // Cancel in the progress dialog: the target keeps what it held, no message.
+    const std::string before = "the workbook of yesterday";
+    writeFile(workbook, before);
+    prompts.saveFolders.clear();
+    bool cancelled = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* progress = f->findChild<QProgressDialog*>()) {
+            progress->cancel();
+            cancelled = true;
+        }
+    });
+    excel->click();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(prompts.saveFolders, QStringList{QString::fromStdString(scratch.file("out"))});
+    EXPECT_EQ(readFile(workbook), before);
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join(QLatin1Char('|')).toStdString();
+
+    // A target in a missing folder, then a missing template: a message each, nothing written.
+    prompts.saveAs = QString::fromStdString(scratch.file("nowhere/x.xlsx"));
+    excel->click();
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].startsWith(QString::fromStdString(loadText("IDS_INSTALL_EXCEL")))) << prompts.errors[0].toStdString();
+    EXPECT_TRUE(prompts.errors[0].contains(QStringLiteral("nowhere/x.xlsx"))) << prompts.errors[0].toStdString();
+    prompts.errors.clear();
+    fs::remove(program.file("Excel/Temp1.xlsx"));
+    prompts.saveAs = QString::fromStdString(scratch.file("out/second.xlsx"));
+    excel->click();
+    EXPECT_EQ(prompts.errors, QStringList{QString::fromStdString(loadText("IDS_CANNOT_FIND_FILE") + program.file("Excel/Temp1.xlsx") +
+                                                                 loadText("IDS_CHECK_FILE"))});
+    EXPECT_FALSE(fs::exists(scratch.file("out/second.xlsx")));
+    EXPECT_EQ(readFile(workbook), before);
     sheet->quitButton()->click();
 }
 

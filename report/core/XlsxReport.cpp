@@ -84,6 +84,13 @@ const TraceCell kTraceCells[] = {
 const char* const kTextCannotFindFile = "IDS_CANNOT_FIND_FILE";
 const char* const kTextWorkbookFailed = "IDS_INSTALL_EXCEL";
 
+ReportResult stopped()
+{
+    ReportResult r;
+    r.cancelled = true;
+    return r;
+}
+
 ReportResult failure(std::string file, std::string message, const char* textKey = kTextWorkbookFailed)
 {
     ReportResult r;
@@ -281,16 +288,16 @@ ReportResult writeXlsxReport(const ReportRequest& request, const ReportProgress&
         return {};
     };
 
-    if (progress)
-        progress(0, count);
+    if (progress && !progress(0, count))
+        return stopped();
     if (request.kind == ReportKind::Summary) {
         for (int k = 0; k <= 12; ++k) {
             const MapEntry e = map.entry(k == 0 ? "Title" : "Item" + std::to_string(k));
             if (std::string problem = write(0, e, 0, e.text); !problem.empty())
                 return failure(mapPath, problem);
         }
-        if (progress)
-            progress(count, count);
+        if (progress && !progress(count, count))
+            return stopped();
     } else {
         const std::string layout = "P" + std::to_string(perPage) + "/";
         const std::string printDate = request.printDate.empty() ? localTimeNow() : request.printDate;
@@ -301,7 +308,11 @@ ReportResult writeXlsxReport(const ReportRequest& request, const ReportProgress&
             const int pos = (i - 1) % perPage;
             const int offset = kBlockRows * pos;
 
-            if (!trace.picturePng.empty()) {
+            std::string drawn;
+            if (trace.picturePng.empty() && request.drawPicture)
+                drawn = request.drawPicture(i - 1);
+            const std::string& picture = trace.picturePng.empty() ? drawn : trace.picturePng;
+            if (!picture.empty()) {
                 const std::string anchor = pictureAnchor(anchorEntry.fromCell, i, pos);
                 int row = 0, column = 0;
                 if (anchorEntry.missing || anchorEntry.fromCell.empty())
@@ -311,7 +322,7 @@ ReportResult writeXlsxReport(const ReportRequest& request, const ReportProgress&
                     return failure(mapPath, mapPath + ": the element " + anchorEntry.path + " has fromcell=\"" +
                                                 anchorEntry.fromCell + "\", which gives the cell \"" + anchor +
                                                 "\" for trace " + std::to_string(i));
-                if (!book.addPicture(sheet, row, column, trace.picturePng))
+                if (!book.addPicture(sheet, row, column, picture))
                     return failure(mapPath, "trace " + std::to_string(i) + ": " + book.lastError());
             }
 
@@ -332,8 +343,8 @@ ReportResult writeXlsxReport(const ReportRequest& request, const ReportProgress&
                     if (!book.setCellText(sheet, headerRow + 1 + static_cast<int>(k), j == 0 ? 1 : j + 2,
                                           rows[k][static_cast<std::size_t>(j)]))
                         return failure(templatePath, book.lastError());
-            if (progress)
-                progress(i, count);
+            if (progress && !progress(i, count))
+                return stopped();
         }
     }
 

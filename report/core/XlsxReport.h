@@ -3,8 +3,9 @@
 // The report as an xlsx workbook, without widgets: the shipped template workbook of the report
 // kind keeps the sheet of the chosen layout, copied once per page, and each trace's texts, event
 // table and picture go to the cells its cell map names, 60 rows further down for every trace
-// above it on the page. A last page with fewer traces prints only their blocks. The caller prepares the texts and the PNG pictures; one call writes the
-// workbook or says why it could not, leaving the target as it was.
+// above it on the page. A last page with fewer traces prints only their blocks. The caller prepares
+// the texts and the PNG pictures (or draws each picture when the report asks for it); one call
+// writes the workbook or says why it could not, leaving the target as it was.
 
 #include "TraceRecord.h"
 #include "XlsxWorkbook.h"
@@ -84,6 +85,10 @@ struct ReportRequest {
     // the distance columns), as the event table shows them.
     std::array<std::string, 7> eventTitles;
     std::vector<TraceTexts> traces;  // in slot order; the summary uses only their number
+    // Draws the picture of trace `index` (0-based) as PNG bytes, for a trace whose picturePng is
+    // empty; called just before that trace is written, so only one picture is held at a time.
+    // None, or an empty result, leaves the trace without a picture.
+    std::function<std::string(int index)> drawPicture;
     xlsx::StringStorage storage = xlsx::StringStorage::Shared;
 };
 
@@ -95,10 +100,12 @@ struct ReportResult {
     std::string file;       // the file the failure concerns
     std::string message;    // what went wrong, naming the file and the element
     std::string savedPath;  // the workbook written
+    bool cancelled = false; // the progress callback stopped the export; nothing was written
 };
 
-// Called with 0 before the first trace and with i after trace i.
-using ReportProgress = std::function<void(int done, int total)>;
+// Called with 0 before the first trace and with i after trace i. Returning false stops the
+// export before the workbook is saved: the target keeps what it held.
+using ReportProgress = std::function<bool(int done, int total)>;
 
 ReportResult writeXlsxReport(const ReportRequest& request, const ReportProgress& progress = {});
 

@@ -63,5 +63,4 @@ void CPropStep6::retranslate()
     m_preview->setText(uiTextOr("IDS_REPORT_STEP6_PREVIEW", "预览"));
     m_print->setText(uiTextOr("IDS_REPORT_STEP6_PRINT", "打印"));
     m_excel->setEnabled(static_cast<bool>(m_excelExport));
-    m_excel->setToolTip(m_excelExport ? QString() : uiText("IDS_REPORT_STEP6_EXCEL_LATER"));
 }

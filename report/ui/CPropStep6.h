@@ -1,8 +1,8 @@
 #pragma once
 
 // Page 4 of the report wizard (step 6): the output. "Preview" and "Print" load every chosen file
-// and hand the report pages to the print view; "Excel" runs the xlsx export once one is connected
-// (CPropSheet::setExcelExport) and stays disabled, with a tooltip that says so, until then.
+// and hand the report pages to the print view; "Excel" runs the xlsx export connected to it
+// (CPropSheet::setExcelExport) and stays disabled while none is.
 
 #include <QWidget>
 

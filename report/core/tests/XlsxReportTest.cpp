@@ -195,6 +195,7 @@ TEST(XlsxReportWorkbook, SevenTracesAtTwoPerPage)
     const ReportResult result = writeXlsxReport(r, [&](int done, int total) {
         EXPECT_EQ(total, 7);
         progress.push_back(done);
+        return true;
     });
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(result.savedPath, scratch.file("report.xlsx"));
@@ -260,6 +261,42 @@ TEST(XlsxReportWorkbook, OneTracePerPageFillsEverySheet)
     EXPECT_EQ(dump.pictureCells(0), (std::vector<std::string>{"A22"}));
     EXPECT_TRUE(dump.pictureCells(1).empty());
     EXPECT_EQ(dump.pictureCells(2), (std::vector<std::string>{"A22"}));
+}
+
+// Pictures drawn on request, each just before its trace; a stop asked for by the progress leaves
+// the target as it was and writes nothing beside it.
+TEST(XlsxReportWorkbook, PicturesOnRequestAndStopping)
+{
+    SKIP_WITHOUT_CHECKER();
+    ScratchFolder scratch;
+    ReportRequest r = request(shippedExcelFolder(), scratch.file("report.xlsx"), 1, 3);
+    for (TraceTexts& t : r.traces)
+        t.picturePng.clear();
+    std::vector<std::string> calls;
+    r.drawPicture = [&](int index) {
+        calls.push_back("draw " + std::to_string(index));
+        return index == 1 ? std::string() : makePng(642, 350);  // the second trace has none
+    };
+    const ReportResult result = writeXlsxReport(r, [&](int done, int) {
+        calls.push_back("done " + std::to_string(done));
+        return true;
+    });
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(calls, (std::vector<std::string>{"done 0", "draw 0", "done 1", "draw 1", "done 2", "draw 2", "done 3"}));
+    const WorkbookDump dump = dumpWorkbook(result.savedPath);
+    EXPECT_TRUE(dump.problems.empty()) << dump.output;
+    EXPECT_EQ(dump.pictureCells(0), (std::vector<std::string>{"A22"}));
+    EXPECT_EQ(dump.pictureCells(1), (std::vector<std::string>{"A22"}));
+
+    for (int stopAt : {0, 2, 3}) {
+        writeFile(scratch.file("report.xlsx"), "the report of yesterday");
+        const ReportResult stopped = writeXlsxReport(r, [&](int done, int) { return done < stopAt; });
+        EXPECT_FALSE(stopped.ok) << stopAt;
+        EXPECT_TRUE(stopped.cancelled) << stopAt;
+        EXPECT_TRUE(stopped.textKey.empty()) << stopAt;
+        EXPECT_EQ(readFile(scratch.file("report.xlsx")), "the report of yesterday") << stopAt;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()), {}), 1) << stopAt;
+    }
 }
 
 // The anchor rule with maps of other anchors, and the event rows of a real trace in each language.

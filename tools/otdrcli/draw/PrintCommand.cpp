@@ -25,6 +25,7 @@ constexpr const char* kHelp =
 #include "TraceInput.h"
 
 #include "ConfigStore.h"
+#include "DrawingApplication.h"
 #include "Dravik.h"
 #include "Settings.h"
 #include "Texts.h"
@@ -32,7 +33,6 @@ constexpr const char* kHelp =
 #include "TraceFile.h"
 #include "TracePrinter.h"
 
-#include <QGuiApplication>
 #include <QString>
 
 #include <cstdlib>
@@ -101,20 +101,6 @@ std::string parseArguments(const std::vector<std::string>& args, PrintOptions& o
     return {};
 }
 
-// Text drawing needs a GUI application; without a display it runs on the offscreen platform.
-std::unique_ptr<QGuiApplication> startGuiApplication()
-{
-    auto unset = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v == nullptr || *v == '\0';
-    };
-    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "otdrcli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 int runPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -150,7 +136,7 @@ int runPrint(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
     }
 
-    const auto app = startGuiApplication();
+    const auto app = startDrawingApplication();
     QString error;
     if (!writeTracePdf(QString::fromStdString(o.pdf), *table, 0, &error)) {
         err << "otdrcli: " << error.toStdString() << '\n';

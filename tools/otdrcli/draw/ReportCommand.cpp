@@ -1,8 +1,10 @@
-// otdrcli report [--per-page 1|2|4|6|8] [--summary] [--language ch|en|pt] --pdf OUT FILE...|FOLDER
-// Writes the report pages of the program's report wizard (one block per trace, 1 to 8 a page, or
-// the summary page) for the traces named, as a PDF file, without a display. A folder stands for
-// its SOR files in the order the wizard's file selection lists them. Files that cannot be read are
-// named on stderr and left out; the report of the others is still written.
+// otdrcli report [--per-page 1|2|4|6|8] [--summary] [--language ch|en|pt] [--pdf OUT] [--xlsx OUT]
+//                FILE...|FOLDER
+// Writes the report of the program's report wizard (one block per trace, 1 to 8 a page, or the
+// summary) for the traces named, as a PDF file of its pages, an xlsx workbook from the shipped
+// Excel templates, or both, without a display. A folder stands for its SOR files in the order the
+// wizard's file selection lists them. Files that cannot be read are named on stderr and left out;
+// the report of the others is still written.
 // A drawing command: its code is part of otdrcli-draw only (see Command.h).
 #include "Command.h"
 
@@ -10,30 +12,36 @@ namespace {
 
 constexpr const char* kHelp =
     "The pages are those of the program's report wizard, with the print settings, display settings,\n"
-    "report texts and language of its configuration; no display is needed. The traces are reported in\n"
+    "report texts and language of its configuration; no display is needed. The workbook is the one of\n"
+    "the wizard's Excel button: the shipped template's sheet of the layout once per page, each trace's\n"
+    "texts, picture and event table at the cells of the language's cell map. The traces are reported in\n"
     "the order given; a folder gives its SOR files in natural order (\"F2\" before \"F10\"). A file\n"
     "that cannot be read is named on stderr and left out, the others are still reported, and the\n"
-    "exit code is 1.\n"
+    "exit code is 1; so it is when a file could not be written (an older file of that name stays).\n"
     "\n"
     "options:\n"
     "  --pdf OUT                  the PDF file to write\n"
+    "  --xlsx OUT                 the xlsx workbook to write (\".xlsx\" is added to a name without it,\n"
+    "                             \".xls\" becomes \".xlsx\"); --pdf, --xlsx or both\n"
     "  --per-page N               traces per page: 1, 2, 4, 6 or 8 (default: the configured layout)\n"
     "  --summary                  the summary page (heading and items of the configuration) instead\n"
-    "                             of the trace pages; as many pages as the trace pages would have\n"
+    "                             of the trace pages; as many pages (sheets) as the trace pages\n"
+    "                             would have\n"
     "  --language LANG            ch, en or pt (default: the configured language)\n";
 
 } // namespace
 
 #ifdef OTDRCLI_DRAWING
 #include "ConfigStore.h"
+#include "DrawingApplication.h"
 #include "ReportPrinter.h"
+#include "XlsxReportRequest.h"
 #include "Settings.h"
 #include "Texts.h"
 #include "TraceFile.h"
 #include "TraceFolder.h"
 #include "TraceTable.h"
 
-#include <QGuiApplication>
 #include <QString>
 
 #include <cstdlib>
@@ -44,11 +52,13 @@ constexpr const char* kHelp =
 namespace {
 
 constexpr const char* kUsage =
-    "usage: otdrcli report [--per-page 1|2|4|6|8] [--summary] [--language ch|en|pt] --pdf OUT FILE...|FOLDER\n";
+    "usage: otdrcli report [--per-page 1|2|4|6|8] [--summary] [--language ch|en|pt] [--pdf OUT] [--xlsx OUT]\n"
+    "                      FILE...|FOLDER\n";
 
 struct ReportOptions {
     std::vector<std::string> inputs;
     std::string pdf;
+    std::string xlsx;
     int waveList = -1;  // layout code; -1 keeps the configured one
     bool summary = false;
     int language = -1;
@@ -92,6 +102,8 @@ std::string parseArguments(const std::vector<std::string>& args, ReportOptions& 
         }
         if (arg == "--pdf") {
             o.pdf = value;
+        } else if (arg == "--xlsx") {
+            o.xlsx = value;
         } else if (arg == "--per-page") {
             o.waveList = layoutCodeOf(value);
             if (o.waveList < 0)
@@ -111,8 +123,8 @@ std::string parseArguments(const std::vector<std::string>& args, ReportOptions& 
     }
     if (o.inputs.empty())
         return "no file or folder given";
-    if (o.pdf.empty())
-        return "no output given (--pdf OUT)";
+    if (o.pdf.empty() && o.xlsx.empty())
+        return "no output given (--pdf OUT, --xlsx OUT or both)";
     return {};
 }
 
@@ -159,20 +171,6 @@ std::string reasonOf(const TraceReadResult& result)
     }
 }
 
-// Text drawing needs a GUI application; without a display it runs on the offscreen platform.
-std::unique_ptr<QGuiApplication> startGuiApplication()
-{
-    auto unset = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v == nullptr || *v == '\0';
-    };
-    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "otdrcli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
@@ -209,20 +207,35 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (o.waveList >= 0)
         report.WaveList = std::to_string(o.waveList);
 
-    const auto app = startGuiApplication();
-    QString error;
-    if (!writeReportPdf(QString::fromStdString(o.pdf), *table, report, {}, &error)) {
-        err << "otdrcli: " << error.toStdString() << '\n';
-        return kExitFailure;
+    const auto app = startDrawingApplication();
+    bool allWritten = true;
+    if (!o.pdf.empty()) {
+        QString error;
+        if (writeReportPdf(QString::fromStdString(o.pdf), *table, report, {}, &error)) {
+            out << o.pdf << '\n';
+        } else {
+            err << "otdrcli: " << error.toStdString() << '\n';
+            allWritten = false;
+        }
     }
-    out << o.pdf << '\n';
-    return allRead ? kExitOk : kExitFailure;
+    if (!o.xlsx.empty()) {
+        const xlsxreport::ReportResult result =
+            xlsxreport::writeXlsxReport(xlsxexport::xlsxReportRequest(*table, report, o.xlsx));
+        if (result.ok) {
+            out << result.savedPath << '\n';
+        } else {
+            err << "otdrcli: " << result.message << '\n';
+            allWritten = false;
+        }
+    }
+    return allRead && allWritten ? kExitOk : kExitFailure;
 }
 
 } // namespace
 
 #endif
 
-OTDRCLI_COMMAND({"report", "[--per-page 1|2|4|6|8] [--summary] [--language ch|en|pt] --pdf OUT FILE...|FOLDER",
-                 "write the report pages of SOR files or a folder (1 to 8 traces a page, or the summary) as PDF",
+OTDRCLI_COMMAND({"report",
+                 "[--per-page 1|2|4|6|8] [--summary] [--language ch|en|pt] [--pdf OUT] [--xlsx OUT] FILE...|FOLDER",
+                 "write the report of SOR files or a folder (1 to 8 traces a page, or the summary) as PDF or xlsx",
                  kHelp, OTDRCLI_DRAWING_RUN(runReport)})
