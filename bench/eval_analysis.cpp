@@ -3,14 +3,17 @@
 // 100 km, the generator's default noise and 3 dB more) and the real instrument files of the
 // fixtures folder, whose key events (the instruments' own analysis) stand for the truth.
 //
-//   eval_analysis [--fixtures DIR] [--seeds N] [--verbose] [--only SEED]
+//   eval_analysis [--fixtures DIR] [--seeds N] [--seed-base B] [--verbose] [--only SEED]
 //
+// --seeds sets the traces per pulse width, rate and noise; --seed-base numbers them from B + 1
+// on (default 0), so that a set of traces the analysis was not tuned on can be held out;
 // --verbose lists what each method missed and found falsely; --only runs one generated trace
 // (by its seed) and lists its true and reported events.
 //
 // Generated traces: a true event counts as found when an event lies within 3 samples of its
-// onset; events with a loss of 0.1 dB or more, reflections and the fibre end are the ones the
-// goal counts. A reported event with no true event within max(3, 2 pulse lengths) samples is
+// onset. Both analyses place an event on the last sample before the trace changes, the generator
+// names the first changed sample: the onset compared is the sample before that one. Events with
+// a loss of 0.1 dB or more, reflections and the fibre end are the ones the goal counts. A reported event with no true event within max(3, 2 pulse lengths) samples is
 // false. Loss errors are taken at non-reflective events where the backscatter noise is below
 // 0.05 dB rms. Fixtures: a key event counts as found within max(20 m, 10 samples), its time
 // converted with the file's user, acquisition and front-panel offsets (the count without the
@@ -69,13 +72,13 @@ double noiseRmsAt(const tracegen::Trace& t, const tracegen::TraceSpec& spec, int
     return spec.noiseRmsDb * floor / (signal + floor);
 }
 
-std::vector<GeneratedCase> generatedCases(int seeds)
+std::vector<GeneratedCase> generatedCases(int seeds, unsigned seedBase)
 {
     std::vector<GeneratedCase> out;
     const int pulses[] = {10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
     const double rates[] = {25, 50, 100, 200, 400};
     const double lengthsKm[] = {1, 2, 5, 10, 20, 50, 100};
-    unsigned seed = 1;
+    unsigned seed = seedBase + 1;
     for (int pw : pulses)
         for (double rate : rates)
             for (bool noisy : {false, true})
@@ -123,7 +126,9 @@ std::vector<GeneratedCase> generatedCases(int seeds)
                     const double gap = std::max(12 * pulseSamples, 80.0) * mps;
                     const double first = std::max(8 * pulseSamples, 60.0) * mps + gap;
                     const double last = s.fibreLengthM - gap;
-                    const int room = static_cast<int>((last - first) / gap);
+                    // (A fibre too short for that holds no event: truncating a negative room
+                    // towards zero would place one inside the end's clearance.)
+                    const int room = last >= first ? static_cast<int>((last - first) / gap) : -1;
                     const int used = std::min<int>(count, room + 1);
                     if (used <= 0)
                         continue;
@@ -151,7 +156,7 @@ struct Tally {
     int near = 0;                     // of those, found within the looser tolerance
     int small = 0, smallFound = 0;    // non-reflective events below 0.1 dB
     int falseEvents = 0;
-    double positionSum = 0;
+    double positionSum = 0, signedSum = 0;  // absolute and signed position errors
     int positionCount = 0, positionMax = 0;
     int lossCount = 0, lossWithin = 0;
     double lossSum = 0, lossMax = 0;
@@ -178,16 +183,19 @@ void evaluateGenerated(const GeneratedCase& c, Method m, Tally& t, std::map<int,
     for (const tracegen::TrueEvent& e : tr.events) {
         if (e.isStart)
             continue;
+        // The last sample before the event changes the trace.
+        const int onset = e.index - 1;
         int best = -1;
         for (int i = 1; i < r.count; ++i)
-            if (!used[i] && std::abs(r.index[i] - e.index) <= loose &&
-                (best < 0 || std::abs(r.index[i] - e.index) < std::abs(r.index[best] - e.index)))
+            if (!used[i] && std::abs(r.index[i] - onset) <= loose &&
+                (best < 0 || std::abs(r.index[i] - onset) < std::abs(r.index[best] - onset)))
                 best = i;
         const bool counts = e.isEnd || e.reflective || e.lossDb >= 0.1;
-        const int err = best >= 0 ? std::abs(r.index[best] - e.index) : -1;
+        const int err = best >= 0 ? std::abs(r.index[best] - onset) : -1;
         if (best >= 0) {
             used[best] = true;
             local.positionSum += err;
+            local.signedSum += r.index[best] - onset;
             ++local.positionCount;
             local.positionMax = std::max(local.positionMax, err);
         }
@@ -196,8 +204,8 @@ void evaluateGenerated(const GeneratedCase& c, Method m, Tally& t, std::map<int,
             local.found += best >= 0 && err <= 3;
             local.near += best >= 0;
             if (!(best >= 0 && err <= 3))
-                missed += " " + std::to_string(e.index) + (e.reflective ? "R" : "") + (e.isEnd ? "E" : "") +
-                          (best >= 0 ? "(" + std::to_string(r.index[best] - e.index) + ")" : "");
+                missed += " " + std::to_string(onset) + (e.reflective ? "R" : "") + (e.isEnd ? "E" : "") +
+                          (best >= 0 ? "(" + std::to_string(r.index[best] - onset) + ")" : "");
         } else {
             ++local.small;
             local.smallFound += best >= 0;
@@ -205,7 +213,7 @@ void evaluateGenerated(const GeneratedCase& c, Method m, Tally& t, std::map<int,
         if (best >= 0 && !e.reflective && !e.isEnd && noiseRmsAt(tr, c.spec, e.index) < 0.05) {
             const double d = std::fabs(r.loss[best] - e.lossDb);
             if (d > 0.03)
-                lossOff += " " + std::to_string(e.index) + "(" + std::to_string(r.loss[best]) + " for " +
+                lossOff += " " + std::to_string(onset) + "(" + std::to_string(r.loss[best]) + " for " +
                            std::to_string(e.lossDb) + ")";
             ++local.lossCount;
             local.lossWithin += d <= 0.03;
@@ -222,7 +230,7 @@ void evaluateGenerated(const GeneratedCase& c, Method m, Tally& t, std::map<int,
     if (listAll) {
         std::printf("  true:");
         for (const tracegen::TrueEvent& e : tr.events)
-            std::printf(" %d%s(%.2f)", e.index, e.reflective ? "R" : "", e.lossDb);
+            std::printf(" %d%s(%.2f)", e.isStart ? e.index : e.index - 1, e.reflective ? "R" : "", e.lossDb);
         std::printf("\n  %s:", name(m));
         for (int i = 0; i < r.count; ++i)
             std::printf(" %d%c%s(%.3f)", r.index[i], r.code[i], r.type[i] ? "R" : "", r.loss[i]);
@@ -241,6 +249,7 @@ void evaluateGenerated(const GeneratedCase& c, Method m, Tally& t, std::map<int,
         x->smallFound += local.smallFound;
         x->falseEvents += local.falseEvents;
         x->positionSum += local.positionSum;
+        x->signedSum += local.signedSum;
         x->positionCount += local.positionCount;
         x->positionMax = std::max(x->positionMax, local.positionMax);
         x->lossCount += local.lossCount;
@@ -253,10 +262,11 @@ void evaluateGenerated(const GeneratedCase& c, Method m, Tally& t, std::map<int,
 
 void printTally(const char* label, const Tally& t)
 {
-    std::printf("%-10s %6d %8d %6.1f%% %6.1f%% %6d %7.2f %6.2f %5d %7.1f%% %7.3f %6.3f %8.2f\n", label, t.traces,
+    std::printf("%-10s %6d %8d %6.1f%% %6.1f%% %6d %7.2f %6.2f %6.2f %5d %7.1f%% %7.3f %6.3f %8.2f\n", label, t.traces,
                 t.counted, t.counted ? 100.0 * t.found / t.counted : 0.0, t.counted ? 100.0 * t.near / t.counted : 0.0,
                 t.falseEvents, t.traces ? 10.0 * t.falseEvents / t.traces : 0.0,
-                t.positionCount ? t.positionSum / t.positionCount : 0.0, t.positionMax,
+                t.positionCount ? t.positionSum / t.positionCount : 0.0,
+                t.positionCount ? t.signedSum / t.positionCount : 0.0, t.positionMax,
                 t.lossCount ? 100.0 * t.lossWithin / t.lossCount : 0.0, t.lossCount ? t.lossSum / t.lossCount : 0.0,
                 t.lossMax, t.traces ? 1000.0 * t.seconds / t.traces : 0.0);
 }
@@ -368,6 +378,7 @@ int main(int argc, char** argv)
 {
     std::string fixtures = std::string(OTDR_FIXTURES) + "/sor";
     int seeds = 2;
+    unsigned seedBase = 0;
     bool verbose = false;
     unsigned only = 0;
     for (int a = 1; a < argc; ++a) {
@@ -376,34 +387,37 @@ int main(int argc, char** argv)
             fixtures = argv[++a];
         else if (arg == "--seeds" && a + 1 < argc)
             seeds = std::max(1, std::atoi(argv[++a]));
+        else if (arg == "--seed-base" && a + 1 < argc)
+            seedBase = static_cast<unsigned>(std::strtoul(argv[++a], nullptr, 10));
         else if (arg == "--verbose")
             verbose = true;
         else if (arg == "--only" && a + 1 < argc)
             only = static_cast<unsigned>(std::atoi(argv[++a]));
         else {
-            std::fprintf(stderr, "usage: eval_analysis [--fixtures DIR] [--seeds N] [--verbose] [--only SEED]\n");
+            std::fprintf(stderr, "usage: eval_analysis [--fixtures DIR] [--seeds N] [--seed-base B] [--verbose] [--only SEED]\n");
             return 2;
         }
     }
 
-    std::vector<GeneratedCase> cases = generatedCases(seeds);
+    std::vector<GeneratedCase> cases = generatedCases(seeds, seedBase);
     if (only != 0) {
         std::erase_if(cases, [&](const GeneratedCase& c) { return c.spec.seed != only; });
         verbose = true;
     }
-    std::printf("Generated traces: %zu (pulse widths 10 ns .. 10 us, 25 .. 400 MHz, 1 .. 100 km, default noise "
-                "and 3 dB more)\n",
-                cases.size());
+    std::printf("Generated traces: %zu, seeds from %u (pulse widths 10 ns .. 10 us, 25 .. 400 MHz, 1 .. 100 km, "
+                "default noise and 3 dB more)\n",
+                cases.size(), seedBase + 1);
     std::printf("found: within 3 samples of the onset (events >= 0.1 dB, reflections, ends); near: within max(3, 2 "
-                "pulses);\nfalse/10: false events per ten traces; loss: non-reflective events where the noise is "
+                "pulses);\nfalse/10: false events per ten traces; pos.err, bias: mean absolute and signed position error "
+                "(samples);\nloss: non-reflective events where the noise is "
                 "below 0.05 dB rms\n\n");
     for (Method m : {Method::Standard, Method::Enhanced}) {
         Tally all;
         std::map<int, Tally> byPulse;
         for (const GeneratedCase& c : cases)
             evaluateGenerated(c, m, all, byPulse, verbose, only != 0);
-        std::printf("%s\n%-10s %6s %8s %7s %7s %6s %7s %6s %5s %8s %7s %6s %8s\n", name(m), "pulse ns", "traces", "counted",
-                    "found", "near", "false", "false/10", "pos.err", "max", "loss<=.03", "mean", "max", "ms/trace");
+        std::printf("%s\n%-10s %6s %8s %7s %7s %6s %7s %6s %6s %5s %8s %7s %6s %8s\n", name(m), "pulse ns", "traces",
+                    "counted", "found", "near", "false", "false/10", "pos.err", "bias", "max", "loss<=.03", "mean", "max", "ms/trace");
         for (const auto& [pw, t] : byPulse)
             printTally(std::to_string(pw).c_str(), t);
         printTally("all", all);

@@ -7,10 +7,13 @@
 //  2. candidates: steps of the backscatter between two windows (at three window lengths) and
 //     peaks over the backscatter in front of them, each significant against the robust spread
 //     of its own statistic in its neighbourhood;
-//  3. each candidate's onset: a least-squares fit of the step's shape (the pulse's ramp through
-//     the receiver's low pass, whose time constant is learnt from the trace's clearest steps) for
-//     steps, the departure from the backscatter in front for reflections, whose dead zone then
-//     swallows whatever else was found in it;
+//  3. each candidate's onset: a least-squares fit of the step's shape over the whole transition
+//     (the pulse's ramp through the receiver's low pass) for steps; for reflections the departure
+//     from the backscatter in front, then a fit of the rise (the receiver's response) where it
+//     spans more than a couple of samples. The receiver's time constant is learnt from the
+//     trace's clearest steps and its drop into the noise, each weighted by how sharply its fit
+//     tells it. A reflection's dead zone swallows whatever else was found in it, up to a drop
+//     into the noise once the trace has run along the backscatter before it;
 //  4. measurement: four-point least-squares loss from lines fitted to the backscatter between
 //     the events (clear of dead zones); an event stays when it reaches the loss threshold and
 //     stands out from the spread the same measurement shows where there is no event, or when
@@ -39,6 +42,7 @@ constexpr double kLossZ = 4.0;          // a measured step must stand this far a
 constexpr double kHeightZ = 6.0;        // a reflection this far above the noise of the backscatter
 constexpr int kMaxCandidates = 4000;    // per statistic, before the events are formed
 constexpr size_t kMaxSeeds = 200;       // candidates refined into events
+constexpr int kBlocksPerPulse = 32;     // a long pulse's time constant is searched on blocks this much shorter
 constexpr double kAutoLossDb = 0.05;    // thresholds used for a threshold of 0
 constexpr double kAutoReflectionDb = 0.2;
 constexpr double kAutoEndDb = 3.0;
@@ -65,13 +69,19 @@ Levels::Levels(Samples s) : data_(s.data), count_(s.count)
     xsum_.reset(new std::int64_t[n / kMomentBlock + 1]);
     sum_[0] = 0;
     xsum_[0] = 0;
-    i64 moment = 0;
-    for (size_t j = 0; j < n; ++j) {
-        const i64 v = 65535 - static_cast<i64>(data_[j]);
-        sum_[j + 1] = sum_[j] + v;
-        moment += static_cast<i64>(j) * v;
-        if ((j + 1) % kMomentBlock == 0)
-            xsum_[(j + 1) / kMomentBlock] = moment;
+    // Running totals in registers, the moment written at the end of each block.
+    i64 moment = 0, total = 0;
+    const size_t block = static_cast<size_t>(kMomentBlock);
+    for (size_t from = 0; from < n; from += block) {
+        const size_t to = std::min(n, from + block);
+        for (size_t j = from; j < to; ++j) {
+            const i64 v = 65535 - static_cast<i64>(data_[j]);
+            total += v;
+            sum_[j + 1] = total;
+            moment += static_cast<i64>(j) * v;
+        }
+        if (to % block == 0)
+            xsum_[to / block] = moment;
     }
 }
 
@@ -411,6 +421,7 @@ struct Event {
     double lossSpread = 0;
     double z = 0;         // significance of the detection
     double tau = 0;       // receiver time constant of a step's fit (samples)
+    double tauWeight = 0; // inverse variance of tau (0: unknown)
     double noise = 0;     // residual spread of the backscatter in front
 };
 
@@ -422,39 +433,127 @@ struct StepShape {
     std::vector<double> g;  // g[u] for u = 1 .. size (u samples behind the onset)
     int settled = 0;        // samples behind the onset where the shape is within 1e-3 of 1
     double sum = 0, squares = 0, moment = 0;  // of g[u], g[u]^2 and u g[u] over the whole shape
+    // What it was made of (see makeShape).
+    double pulse = 1;
+    double tau = 0, ratio = 1, lossMdB = 0;
+    bool straight = true;   // the ramp is u / P
+    bool bent = false;      // the ramp passed through the logarithm of a loss
+    std::vector<double> ramp;  // a bent shape's ramp over u = 1 .. P - 1 (see StepFitter)
+    double alpha = 1;       // the low pass: y += alpha (ramp - y)
 };
 
-StepShape makeShape(int pulse, double tau, double ratio = 1.0, double lossMdB = 0)
+StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB = 0)
 {
     StepShape s;
+    s.pulse = pulse;
+    s.tau = tau;
+    s.ratio = ratio;
+    s.lossMdB = lossMdB;
     const double alpha = tau > 0 ? 1.0 - std::exp(-1.0 / tau) : 1.0;
-    s.g.reserve(static_cast<size_t>(pulse + 8 * tau + 8));
+    s.alpha = alpha;
     const double whole = std::pow(ratio, pulse);
     const bool straight = !(ratio < 1.0) || !(1.0 - whole > 1e-9);
+    s.straight = straight;
     // The share of power from behind the event becomes a level through the logarithm: for a
     // loss L (power ratio) the level falls by ln(1 - (1 - L) w) / ln(L) of the step.
     const double kept = std::pow(10.0, -lossMdB / 10000.0);
     const bool linear = std::fabs(kept - 1.0) < 1e-6 || !(kept > 0);
+    s.bent = !linear;
+    const double logKept = linear ? 1.0 : std::log(kept);
+    // The ramp rises over u = 1 .. rise (u < P) and stays at 1 behind it. Its values first, then
+    // the low pass over them and on over the flat top until the response is within 1e-3 of 1:
+    // loops without calls, whose running values stay in registers.
+    const size_t rise = static_cast<size_t>(std::max(0.0, std::ceil(pulse) - 1));
+    s.g.resize(rise + static_cast<size_t>(8 * tau + 16));
+    double* out = s.g.data();
+    // r^(P - u), from u = 1 on, divided by r sample by sample.
+    double power = straight ? 1.0 : std::pow(ratio, pulse - 1);
+    const double inverse = straight ? 1.0 : 1.0 / ratio;
+    for (size_t k = 0; k < rise; ++k) {
+        const double u = static_cast<double>(k + 1);
+        out[k] = straight ? u / pulse : (power - whole) / (1.0 - whole);
+        if (!straight)
+            power *= inverse;
+    }
+    if (!linear) {
+        for (size_t k = 0; k < rise; ++k)
+            if (out[k] < 1.0)
+                out[k] = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * out[k])) / logKept;
+        s.ramp.assign(out, out + rise);
+    }
+    // The low pass from y over out[size ..) (ramp values up to `rise`, 1 behind): to the end
+    // of the room or until the response has settled.
+    // Behind the ramp, what is left to 1 shrinks by beta a sample: the chain of operations from
+    // one sample to the next is a single product.
+    const double beta = 1.0 - alpha;
+    auto filter = [alpha, beta, rise](double* out, size_t room, size_t& at, double& state) {
+        double y = state;
+        size_t k = at;
+        bool done = false;
+        for (; k < std::min(rise, room) && !done; ++k) {
+            const double ramp = out[k];
+            y = beta * y + alpha * ramp;
+            out[k] = y;
+            done = ramp >= 1.0 && 1.0 - y < 1e-3;
+        }
+        double left = 1.0 - y;
+        for (; k < room && !done; ++k) {
+            left *= beta;
+            out[k] = 1.0 - left;
+            done = left < 1e-3;
+        }
+        at = k;
+        state = 1.0 - left;
+        return done;
+    };
     double y = 0;
-    for (int u = 1;; ++u) {
-        double ramp = u >= pulse ? 1.0
-                      : straight ? static_cast<double>(u) / pulse
-                                 : (std::pow(ratio, pulse - u) - whole) / (1.0 - whole);
-        if (!linear && ramp < 1.0)
-            ramp = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * ramp)) / std::log(kept);
-        y += alpha * (ramp - y);
-        s.g.push_back(y);
-        if (ramp >= 1.0 && 1.0 - y < 1e-3)
-            break;
+    size_t size = 0;
+    while (!filter(s.g.data(), s.g.size(), size, y))
+        s.g.resize(2 * s.g.size() + 16);
+    out = s.g.data();
+    s.g.resize(size);
+    s.settled = static_cast<int>(size);
+    double sum = 0, squares = 0, moment = 0;
+    for (size_t u = 0; u < size; ++u) {
+        const double g = out[u];
+        sum += g;
+        squares += g * g;
+        moment += static_cast<double>(u + 1) * g;
     }
-    s.settled = static_cast<int>(s.g.size());
-    for (size_t u = 0; u < s.g.size(); ++u) {
-        s.sum += s.g[u];
-        s.squares += s.g[u] * s.g[u];
-        s.moment += static_cast<double>(u + 1) * s.g[u];
-    }
+    s.sum = sum;
+    s.squares = squares;
+    s.moment = moment;
     return s;
 }
+
+// The shapes made last, so that the fits of one trace do not make the same shape again (the
+// learnt time constant serves every step). A reference stays valid until `kept` more shapes
+// have been made.
+class ShapeCache {
+public:
+    const StepShape& get(double pulse, double tau, double ratio = 1.0, double lossMdB = 0)
+    {
+        for (const StepShape& s : shapes_)
+            if (s.pulse == pulse && s.tau == tau && s.ratio == ratio && s.lossMdB == lossMdB)
+                return s;
+        if (shapes_.size() < kept) {
+            shapes_.push_back(makeShape(pulse, tau, ratio, lossMdB));
+            return shapes_.back();
+        }
+        StepShape& slot = shapes_[next_];
+        next_ = (next_ + 1) % kept;
+        slot = makeShape(pulse, tau, ratio, lossMdB);
+        return slot;
+    }
+
+private:
+    static constexpr size_t kept = 8;
+    std::vector<StepShape> shapes_;  // at most `kept`; reserved so that references stay valid
+    size_t next_ = 0;
+
+public:
+    ShapeCache() { shapes_.reserve(kept); }
+};
 
 // Least-squares fit of a + b (x - origin) + c g(x - t0) over [a0, b0): returns the part of the
 // fitted sum of squares that depends on t0 (larger = better) and the step c.
@@ -471,7 +570,6 @@ ShapeFit fitShape(const Levels& v, const StepShape& shape, i64 a0, i64 b0, i64 t
         return out;
     const double nd = static_cast<double>(n);
     // Plain sums, x counted from a0.
-    const double sx = nd * (nd - 1) / 2, sxx = (nd - 1) * nd * (2 * nd - 1) / 6;
     const double sy = static_cast<double>(v.sum(a0, b0));
     const double sxy = v.moment(a0, b0, a0);
     // Sums with the shape: its curved part sample by sample, its flat top from prefix sums.
@@ -504,28 +602,229 @@ ShapeFit fitShape(const Levels& v, const StepShape& shape, i64 a0, i64 b0, i64 t
         sxg += cnt * (x0 + x1) / 2;
         sgy += static_cast<double>(v.sum(f0, b0));
     }
-    // Normal equations [n sx sg; sx sxx sxg; sg sxg sgg] [a b c] = [sy sxy sgy].
-    const double m[3][3] = {{nd, sx, sg}, {sx, sxx, sxg}, {sg, sxg, sgg}};
-    const double r[3] = {sy, sxy, sgy};
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (!(std::fabs(det) > 1e-9))
+    // The shape's part that the line a + b x cannot explain, and the trace's: the fit's gain over
+    // the line alone is their product squared over the first's energy. Centred sums keep the
+    // large levels from cancelling.
+    const double xm = (nd - 1) / 2, sxxCentred = nd * (nd * nd - 1) / 12;
+    const double meanY = sy / nd;
+    const double lineSlope = (sxy - xm * sy) / sxxCentred;
+    const double sxgCentred = sxg - xm * sg;
+    const double gy = sgy - meanY * sg - lineSlope * sxgCentred;
+    const double gg = sgg - sg * sg / nd - sxgCentred * sxgCentred / sxxCentred;
+    if (!(gg > 1e-9))
         return out;
-    auto solve = [&](int col) {
-        double t[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                t[i][j] = j == col ? r[i] : m[i][j];
-        return (t[0][0] * (t[1][1] * t[2][2] - t[1][2] * t[2][1]) - t[0][1] * (t[1][0] * t[2][2] - t[1][2] * t[2][0]) +
-                t[0][2] * (t[1][0] * t[2][1] - t[1][1] * t[2][0])) /
-               det;
-    };
-    const double a = solve(0), b = solve(1), c = solve(2);
-    out.score = a * sy + b * sxy + c * sgy;
+    const double c = gy / gg;
+    out.score = c * gy;
     out.step = -c;
     return out;
 }
+
+// The same fit for every onset t0 in [tlo, thi] at a cost that does not grow with the shape's
+// length: the shape is the low pass's response y(u) = beta y(u - 1) + alpha ramp(u), so the
+// trace's correlation with it over u = 1 .. m equals alpha times the ramp's correlation with
+// the trace filtered backwards (E(x) = Y(x) + beta E(x + 1)), less beta y(m) E(t0 + m + 1); the
+// ramp is straight or a power of the fibre's ratio, whose correlations come from prefix sums.
+// E and its prefix sums are made once per shape; a ramp bent by a loss's logarithm is correlated
+// with E sample by sample over the pulse; onsets outside the range are fitted sample by sample.
+// The filtered trace and prefix sums of a StepFitter, kept between fitters so that each fit of
+// a long pulse does not allocate (and have the system clear) them again.
+struct FitterBuffers {
+    std::vector<double> e, pe, pxe, pre;  // E from the origin; prefix sums of E, (x - origin) E, r^-(x - origin) E
+    std::vector<double> g1, g2, gu;       // prefix sums of the shape, its square and u times it
+};
+
+class StepFitter {
+public:
+    // The buffers serve one fitter at a time.
+    StepFitter(const Levels& v, i64 a0, i64 b0, i64 tlo, i64 thi, FitterBuffers& buffers)
+        : v_(v), a0_(a0), b0_(b0), tlo_(tlo), thi_(thi), e_(buffers.e), pe_(buffers.pe), pxe_(buffers.pxe),
+          pre_(buffers.pre), g1_(buffers.g1), g2_(buffers.g2), gu_(buffers.gu)
+    {
+        const i64 n = b0_ - a0_;
+        if (n < 4 || tlo_ > thi_)
+            return;
+        centre_ = v_.mean(a0_, b0_);
+    }
+
+    ShapeFit fit(const StepShape& shape, i64 t0)
+    {
+        const i64 n = b0_ - a0_;
+        if (n < 4 || t0 < a0_ || t0 >= b0_)
+            return {};
+        if (t0 < tlo_ || t0 > thi_ || !prepare(shape))
+            return fitShape(v_, shape, a0_, b0_, t0);
+        const double nd = static_cast<double>(n);
+        const i64 m = std::min<i64>(shape.settled, b0_ - 1 - t0);
+        double sg = g1_[static_cast<size_t>(m)], sgg = g2_[static_cast<size_t>(m)];
+        double sxg = static_cast<double>(t0 - a0_) * sg + gu_[static_cast<size_t>(m)];
+        // The curved part: alpha sum ramp(k) E(t0 + k) - beta y(m) E(t0 + m + 1).
+        const double beta = 1.0 - shape.alpha;
+        const i64 rise = static_cast<i64>(std::ceil(shape.pulse)) - 1;  // k < P: the ramp rises
+        const i64 ramped = std::min<i64>(m, rise);
+        const i64 o = origin_;
+        auto range = [&](const std::vector<double>& prefix, i64 from, i64 to) {  // [from, to) in samples
+            return prefix[static_cast<size_t>(to - o)] - prefix[static_cast<size_t>(from - o)];
+        };
+        double corr = 0;
+        if (ramped >= 1 && shape.bent) {
+            // A ramp bent by the logarithm has no closed form: its correlation sample by
+            // sample, over the pulse only.
+            const double* ramp = shape.ramp.data();
+            const double* e = e_.data() + (t0 + 1 - o);
+            double part[4] = {0, 0, 0, 0};  // four sums, so that the additions need not wait on each other
+            i64 k = 0;
+            for (; k + 4 <= ramped; k += 4)
+                for (int j = 0; j < 4; ++j)
+                    part[j] += ramp[k + j] * e[k + j];
+            for (; k < ramped; ++k)
+                part[0] += ramp[k] * e[k];
+            corr += (part[0] + part[1]) + (part[2] + part[3]);
+        } else if (ramped >= 1) {
+            const double plain = range(pe_, t0 + 1, t0 + ramped + 1);
+            if (shape.straight) {
+                const double weighted = range(pxe_, t0 + 1, t0 + ramped + 1) - static_cast<double>(t0 - o) * plain;
+                corr += weighted / shape.pulse;
+            } else {
+                const double whole = std::pow(shape.ratio, shape.pulse);
+                const double grown = range(pre_, t0 + 1, t0 + ramped + 1) * std::pow(shape.ratio, static_cast<double>(t0 - o));
+                corr += whole / (1.0 - whole) * (grown - plain);
+            }
+        }
+        if (m > rise)
+            corr += range(pe_, t0 + rise + 1, t0 + m + 1);
+        double sgy = shape.alpha * corr;
+        if (m >= 1)
+            sgy -= beta * shape.g[static_cast<size_t>(m - 1)] * e_[static_cast<size_t>(t0 + m + 1 - o)];
+        const i64 f0 = t0 + m + 1;
+        if (f0 < b0_) {
+            const double cnt = static_cast<double>(b0_ - f0);
+            const double x0 = static_cast<double>(f0 - a0_), x1 = static_cast<double>(b0_ - 1 - a0_);
+            sg += cnt;
+            sgg += cnt;
+            sxg += cnt * (x0 + x1) / 2;
+            sgy += static_cast<double>(v_.sum(f0, b0_)) - cnt * centre_;
+        }
+        // As fitShape, with the levels less the window's mean (sgy above is of those).
+        const double xm = (nd - 1) / 2, sxxCentred = nd * (nd * nd - 1) / 12;
+        const double sy = static_cast<double>(v_.sum(a0_, b0_));
+        const double sxy = v_.moment(a0_, b0_, a0_);
+        const double lineSlope = (sxy - xm * sy) / sxxCentred;
+        const double sxgCentred = sxg - xm * sg;
+        const double gy = sgy - (sy / nd - centre_) * sg - lineSlope * sxgCentred;
+        const double gg = sgg - sg * sg / nd - sxgCentred * sxgCentred / sxxCentred;
+        ShapeFit out;
+        if (!(gg > 1e-9))
+            return out;
+        const double c = gy / gg;
+        out.score = c * gy;
+        out.step = -c;
+        return out;
+    }
+
+private:
+    // The filtered trace and the prefix sums for this shape; false where they do not serve.
+    bool prepare(const StepShape& shape)
+    {
+        if (shape.bent && static_cast<double>(shape.ramp.size()) < std::ceil(shape.pulse) - 1)
+            return false;
+        if (ready_ && shape.pulse == pulse_ && shape.tau == tau_ && shape.ratio == ratio_ && shape.lossMdB == lossMdB_)
+            return usable_;
+        ready_ = true;
+        pulse_ = shape.pulse;
+        tau_ = shape.tau;
+        ratio_ = shape.ratio;
+        lossMdB_ = shape.lossMdB;
+        origin_ = tlo_ + 1;
+        const i64 end = std::min<i64>(b0_, thi_ + shape.settled + 1);  // E(end) = 0
+        const i64 len = end - origin_ + 1;
+        // The ramp's powers grow as 1 / r over the range: only where they stay moderate.
+        usable_ = len >= 1 && (shape.straight || shape.bent || -std::log(shape.ratio) * static_cast<double>(len) < 300);
+        if (!usable_)
+            return false;
+        // The running values stay in registers (a chain through memory costs twice the time).
+        const size_t L = static_cast<size_t>(len);
+        e_.resize(L + 1);
+        const double beta = 1.0 - shape.alpha;
+        const unsigned short* samples = v_.data();
+        double* e = e_.data();
+        double next = 0;
+        e[L - 1] = e[L] = 0;  // E(end) = 0
+        // Two samples a step: E(x) = Y(x) + beta Y(x + 1) + beta^2 E(x + 2), so that the chain
+        // from one value to the next is half as long.
+        const double beta2 = beta * beta;
+        i64 x = end - 1;
+        for (; x - 1 >= origin_; x -= 2) {
+            const double y1 = (65535 - static_cast<int>(samples[x])) - centre_;
+            const double y0 = (65535 - static_cast<int>(samples[x - 1])) - centre_;
+            e[x - origin_] = y1 + beta * next;
+            next = (y0 + beta * y1) + beta2 * next;
+            e[x - 1 - origin_] = next;
+        }
+        for (; x >= origin_; --x) {
+            next = (65535 - static_cast<int>(samples[x])) - centre_ + beta * next;
+            e[x - origin_] = next;
+        }
+        pe_.resize(L + 1);
+        double* pe = pe_.data();
+        double plain = 0;
+        pe[0] = 0;
+        if (shape.bent) {
+            for (size_t k = 0; k < L; ++k) {
+                plain += e[k];
+                pe[k + 1] = plain;
+            }
+        } else if (shape.straight) {
+            pxe_.resize(L + 1);
+            double* pxe = pxe_.data();
+            double weighted = 0;
+            pxe[0] = 0;
+            for (size_t k = 0; k < L; ++k) {
+                plain += e[k];
+                weighted += static_cast<double>(k) * e[k];
+                pe[k + 1] = plain;
+                pxe[k + 1] = weighted;
+            }
+        } else {
+            pre_.resize(L + 1);
+            double* pre = pre_.data();
+            const double inverse = 1.0 / shape.ratio;
+            double grow = 1.0, grown = 0;
+            pre[0] = 0;
+            for (size_t k = 0; k < L; ++k) {
+                plain += e[k];
+                grown += grow * e[k];
+                pe[k + 1] = plain;
+                pre[k + 1] = grown;
+                grow *= inverse;
+            }
+        }
+        const size_t S = static_cast<size_t>(shape.settled);
+        g1_.resize(S + 1);
+        g2_.resize(S + 1);
+        gu_.resize(S + 1);
+        double s1 = 0, s2 = 0, su = 0;
+        g1_[0] = g2_[0] = gu_[0] = 0;
+        const double* g = shape.g.data();
+        for (size_t u = 0; u < S; ++u) {
+            s1 += g[u];
+            s2 += g[u] * g[u];
+            su += static_cast<double>(u + 1) * g[u];
+            g1_[u + 1] = s1;
+            g2_[u + 1] = s2;
+            gu_[u + 1] = su;
+        }
+        return true;
+    }
+
+    const Levels& v_;
+    i64 a0_, b0_, tlo_, thi_;
+    double centre_ = 0;
+    bool ready_ = false, usable_ = false;
+    double pulse_ = 0, tau_ = 0, ratio_ = 1, lossMdB_ = 0;
+    i64 origin_ = 0;
+    std::vector<double>&e_, &pe_, &pxe_, &pre_;  // see FitterBuffers
+    std::vector<double>&g1_, &g2_, &gu_;
+};
 
 class Analysis {
 public:
@@ -542,18 +841,22 @@ private:
     i64 drop_ = -1;        // where the backscatter ends (-1: it does not)
     double floor_ = 0, floorSpread_ = 0;  // mean level of the noise floor and the spread of its samples
     std::vector<double> shapeTaus_;
+    mutable ShapeCache shapes_;
+    mutable FitterBuffers buffers_, blockBuffers_;  // for the fits on the samples and on block means
     double traceTau_ = 0;  // the receiver's time constant learnt from the clearest steps and drop
     bool tauLearnt_ = false;
 
     int afterLaunch() const { return std::min(su_.n, launch_.peakEnd + 1); }
     // Power ratio per sample of the fibre's own fall at sample x (1 where it does not fall).
     double fibreRatio(i64 x) const { return std::pow(10.0, std::min(0.0, fs_.at(x)) / 10000.0); }
-    int settleAfter(i64 from, i64 limit) const;
+    int settleAfter(i64 from, i64 limit, bool* settled = nullptr) const;
     bool refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const std::vector<double>& taus) const;
-    bool refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const;
+    bool searchBlocks(int pulse, double ratio, const std::vector<double>& taus, i64 lo, i64 hi, i64 t0lo, i64 t0hi,
+                      i64 every, i64& t, double& tau, double& curvature) const;
+    bool refineReflection(Event& e, i64 lo, i64 hi, i64 guess, const std::vector<double>& taus) const;
     double differenceNoise(i64 a, i64 b) const;
     double placeDrop(Event& e, i64 lo, const std::vector<double>& taus) const;
-    void reflectionDeadZone(Event& e, i64 limit) const;
+    void reflectionDeadZone(Event& e, i64 limit, i64 drop) const;
     std::vector<Event> eventsFromSeeds(const std::vector<Candidate>& seeds);
     void measure(std::vector<Event>& ev) const;
     double nullSpread(const std::vector<Event>& ev, size_t k, int leftLength, int rightLength) const;
@@ -598,8 +901,10 @@ Analysis::Analysis(const Setup& su)
 // whose slope is that of the fibre and whose level the trace has come back to (within 10
 // thousandths of a dB or its noise). The end of a reflection's dead zone; a trace that falls into
 // the noise floor settles there.
-int Analysis::settleAfter(i64 from, i64 limit) const
+int Analysis::settleAfter(i64 from, i64 limit, bool* settled) const
 {
+    if (settled)
+        *settled = false;
     const i64 len = std::max(su_.pulseSamples, 8);
     const i64 step = std::max(1, su_.pulseSamples / 4);
     limit = std::min<i64>(limit, su_.n);
@@ -617,8 +922,11 @@ int Analysis::settleAfter(i64 from, i64 limit) const
         const double nAhead = std::max(ahead.count, 3);
         const double slopeSpread = ahead.rms * std::sqrt(12.0 / (nAhead * nAhead * nAhead));
         const double fibre = fs_.at(x);
-        if (std::fabs(ahead.slope - fibre) <= std::max({3 * slopeSpread, 0.5 * std::fabs(fibre), 0.05}))
+        if (std::fabs(ahead.slope - fibre) <= std::max({3 * slopeSpread, 0.5 * std::fabs(fibre), 0.05})) {
+            if (settled)
+                *settled = true;
             return static_cast<int>(x);
+        }
     }
     return static_cast<int>(std::clamp<i64>(x, 0, std::max(su_.n - 1, 0)));
 }
@@ -658,40 +966,99 @@ bool solveSmall(double (&m)[K][K], double (&r)[K], double (&x)[K])
     return true;
 }
 
+// Power over a drop's window (from sample `origin`) with its prefix sums, for fitDropLinear.
+struct DropTrace {
+    std::vector<double> power;
+    i64 origin = 0;
+    std::vector<double> sum, moment;  // prefix sums of power[k] and k power[k]
+    DropTrace(std::vector<double> p, i64 o) : power(std::move(p)), origin(o), sum(power.size() + 1), moment(power.size() + 1)
+    {
+        for (size_t k = 0; k < power.size(); ++k) {
+            sum[k + 1] = sum[k] + power[k];
+            moment[k + 1] = moment[k] + static_cast<double>(k) * power[k];
+        }
+    }
+};
+
 // A large drop (an end) fitted in linear power, where the pulse's ramp is straight: the
 // backscatter line in front blended by the shape into a constant level behind. Returns the
-// fitted sum of squares' part that depends on the onset (larger = better).
-double fitDropLinear(const std::vector<double>& power, i64 origin, const StepShape& shape, i64 t0)
+// fitted sum of squares' part that depends on the onset (larger = better). In front of the
+// onset and behind the shape's curve the sums come from prefix sums; the curve sample by sample.
+double fitDropLinear(const DropTrace& d, const StepShape& shape, i64 t0)
 {
     double m[3][3] = {}, r[3] = {}, c[3];
-    const i64 n = static_cast<i64>(power.size());
-    for (i64 k = 0; k < n; ++k) {
-        const i64 u = origin + k - t0;
-        const double g = u <= 0 ? 0.0 : (u <= shape.settled ? shape.g[static_cast<size_t>(u - 1)] : 1.0);
-        const double b[3] = {1 - g, static_cast<double>(k) * (1 - g) / static_cast<double>(n), g};
+    const i64 n = static_cast<i64>(d.power.size());
+    const double nd = static_cast<double>(n);
+    const i64 front = std::clamp<i64>(t0 - d.origin + 1, 0, n);                  // k < front: u <= 0
+    const i64 behind = std::clamp<i64>(t0 - d.origin + shape.settled + 1, 0, n);  // k >= behind: u > settled
+    const double f = static_cast<double>(front);
+    m[0][0] = f;
+    m[0][1] = f * (f - 1) / 2 / nd;
+    m[1][1] = (f - 1) * f * (2 * f - 1) / 6 / (nd * nd);
+    r[0] = d.sum[static_cast<size_t>(front)];
+    r[1] = d.moment[static_cast<size_t>(front)] / nd;
+    m[2][2] = static_cast<double>(n - behind);
+    r[2] = d.sum[static_cast<size_t>(n)] - d.sum[static_cast<size_t>(behind)];
+    for (i64 k = front; k < behind; ++k) {
+        const double g = shape.g[static_cast<size_t>(d.origin + k - t0 - 1)];
+        const double b[3] = {1 - g, static_cast<double>(k) * (1 - g) / nd, g};
+        const double y = d.power[static_cast<size_t>(k)];
         for (int i = 0; i < 3; ++i) {
-            r[i] += b[i] * power[static_cast<size_t>(k)];
-            for (int j = 0; j < 3; ++j)
+            r[i] += b[i] * y;
+            for (int j = i; j < 3; ++j)
                 m[i][j] += b[i] * b[j];
         }
     }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < i; ++j)
+            m[i][j] = m[j][i];
     double rr[3] = {r[0], r[1], r[2]};
     if (!solveSmall(m, rr, c))
         return -std::numeric_limits<double>::infinity();
     return c[0] * r[0] + c[1] * r[1] + c[2] * r[2];
 }
 
-// Best onset t in [a, b] and receiver time constant for a fit score(shape, t): the given time
-// constants on a coarse grid of onsets, then (when more than one was given) time constants
-// between them, then the onset down to the sample.
+// Best onset near `from` in [a, b] for a score that is smooth in the onset: steps from a sixteenth
+// of a pulse down to one sample, moving while the score rises.
 template <class Score>
-bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a, i64 b, Score score, i64& bestT,
-                 double& bestTau, double lossMdB = 0)
+i64 climbOnset(const StepShape& shape, int pulse, i64 a, i64 b, i64 from, Score& score, double& best)
+{
+    i64 t = std::clamp(from, a, b);
+    best = score(shape, t);
+    for (i64 step = std::max(1, pulse / 16);; step /= 2) {
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (i64 x : {t - step, t + step}) {
+                if (x < a || x > b)
+                    continue;
+                const double sc = score(shape, x);
+                if (sc > best) {
+                    best = sc;
+                    t = x;
+                    moved = true;
+                    break;
+                }
+            }
+        }
+        if (step == 1)
+            return t;
+    }
+}
+
+// Best onset t in [a, b] and receiver time constant for a fit score(shape, t): the given time
+// constants on a coarse grid of onsets; then (when more than one was given) the time constant
+// by golden section between the grid's neighbours of the best, each with its own best onset
+// (a longer time constant delays the shape by as much, so each search starts there); the onset
+// down to the sample.
+template <class Score, class Shape>
+bool searchShapeOnset(int pulse, Shape makeFor, const std::vector<double>& taus, i64 a, i64 b, Score score, i64& bestT,
+                      double& bestTau, double* curvature = nullptr)
 {
     const i64 coarse = std::max<i64>(1, pulse / 8);
     double best = -std::numeric_limits<double>::infinity();
-    auto scan = [&](const StepShape& shape, double tau, i64 from, i64 to, i64 step) {
-        for (i64 t = std::max(from, a); t <= std::min(to, b); t += step) {
+    for (double tau : taus) {
+        const auto& shape = makeFor(tau);
+        for (i64 t = a; t <= b; t += coarse) {
             const double sc = score(shape, t);
             if (sc > best) {
                 best = sc;
@@ -699,25 +1066,182 @@ bool searchOnset(int pulse, double ratio, const std::vector<double>& taus, i64 a
                 bestTau = tau;
             }
         }
-    };
-    for (double tau : taus)
-        scan(makeShape(pulse, tau, ratio, lossMdB), tau, a, b, coarse);
+    }
     if (!std::isfinite(best))
         return false;
-    if (taus.size() > 1 && pulse >= 4)
-        for (double d = 0.05 * pulse; d >= std::max(0.25, 0.001 * pulse); d /= 2) {
-            const double centre = bestTau;
-            for (double tau : {centre - d, centre + d})
-                if (tau >= 0)
-                    scan(makeShape(pulse, tau, ratio, lossMdB), tau, bestT - 2 * coarse, bestT + 2 * coarse,
-                         std::max<i64>(1, coarse / 2));
+    auto profile = [&](double tau, i64& t) {
+        const auto& shape = makeFor(tau);
+        double sc = 0;
+        t = climbOnset(shape, pulse, a, b, bestT + std::llround(bestTau - tau), score, sc);
+        return sc;
+    };
+    if (taus.size() > 1 && pulse >= 4) {
+        double lo = 0, hi = 0;
+        bool below = false, above = false;
+        for (double tau : taus) {
+            if (tau < bestTau && (!below || tau > lo)) {
+                lo = tau;
+                below = true;
+            }
+            if (tau > bestTau && (!above || tau < hi)) {
+                hi = tau;
+                above = true;
+            }
         }
-    // The onset sample by sample: halving the step around the best so far.
-    const StepShape shape = makeShape(pulse, bestTau, ratio, lossMdB);
-    for (i64 step = coarse / 2; step >= 1; step /= 2) {
-        const i64 centre = bestT;
-        scan(shape, bestTau, centre - 2 * step, centre + 2 * step, step);
+        if (!below)
+            lo = std::max(0.0, bestTau - 0.1 * pulse);
+        if (!above)
+            hi = bestTau + 0.1 * pulse;
+        const double phi = 0.6180339887;
+        i64 t1 = bestT, t2 = bestT;
+        double x1 = hi - phi * (hi - lo), x2 = lo + phi * (hi - lo);
+        double f1 = profile(x1, t1), f2 = profile(x2, t2);
+        auto keep = [&](double f, double tau, i64 t) {
+            if (f > best) {
+                best = f;
+                bestTau = tau;
+                bestT = t;
+            }
+        };
+        keep(f1, x1, t1);
+        keep(f2, x2, t2);
+        while (hi - lo > std::max(0.25, 0.001 * pulse)) {
+            if (f1 > f2) {
+                hi = x2;
+                x2 = x1;
+                f2 = f1;
+                x1 = hi - phi * (hi - lo);
+                f1 = profile(x1, t1);
+                keep(f1, x1, t1);
+            } else {
+                lo = x1;
+                x1 = x2;
+                f1 = f2;
+                x2 = lo + phi * (hi - lo);
+                f2 = profile(x2, t2);
+                keep(f2, x2, t2);
+            }
+        }
     }
+    i64 t = bestT;
+    const double sc = profile(bestTau, t);
+    if (sc >= best)
+        bestT = t;
+    // How sharply the profile falls off around the best time constant: the fit's sum of squares
+    // rises by curvature x d^2 / 2 for a time constant d off.
+    if (curvature) {
+        *curvature = 0;
+        const double h = std::max(0.25, 0.05 * std::max(bestTau, 0.1 * pulse));
+        if (taus.size() > 1 && pulse >= 4 && bestTau >= h) {
+            i64 u = bestT;
+            const double up = profile(bestTau + h, u), down = profile(bestTau - h, u);
+            *curvature = std::max(0.0, (2 * std::max(best, sc) - up - down) / (h * h));
+        }
+    }
+    return true;
+}
+
+// The same for a step's shape over a pulse (see makeShape).
+template <class Score>
+bool searchOnset(ShapeCache& shapes, int pulse, double ratio, const std::vector<double>& taus, i64 a, i64 b, Score score,
+                 i64& bestT, double& bestTau, double lossMdB = 0, double* curvature = nullptr)
+{
+    return searchShapeOnset(pulse, [&](double tau) -> const StepShape& { return shapes.get(pulse, tau, ratio, lossMdB); }, taus, a, b,
+                            score, bestT, bestTau, curvature);
+}
+
+// Onset and time constant near a first estimate (t0, tau0) that is good to about h: the profile
+// (the best fit over the onset for a time constant) at tau0 and h either side, moved by h while
+// a side fits better, then at the vertex of the parabola through the three; the best of those.
+// The parabola's curvature is the profile's (see searchShapeOnset). Costs four or five shapes
+// where a search down to the sample costs a dozen or more.
+template <class Score, class Shape>
+bool searchNearTau(int pulse, Shape makeFor, double tau0, double h, i64 a, i64 b, i64 t0, Score score, i64& bestT,
+                   double& bestTau, double& curvature)
+{
+    double best = -std::numeric_limits<double>::infinity();
+    bestT = std::clamp(t0, a, b);
+    bestTau = tau0;
+    auto profile = [&](double tau) {
+        const auto& shape = makeFor(tau);
+        double sc = 0;
+        const i64 t = climbOnset(shape, pulse, a, b, bestT + std::llround(bestTau - tau), score, sc);
+        if (sc > best) {
+            best = sc;
+            bestT = t;
+            bestTau = tau;
+        }
+        return sc;
+    };
+    double c = std::max(tau0, h);
+    double f0 = profile(c), down = profile(c - h), up = profile(c + h);
+    for (int moves = 0; moves < 4; ++moves) {
+        if (up > f0 && up >= down) {
+            c += h;
+            down = f0;
+            f0 = up;
+            up = profile(c + h);
+        } else if (down > f0 && c - 2 * h >= 0) {
+            c -= h;
+            up = f0;
+            f0 = down;
+            down = profile(c - h);
+        } else {
+            break;
+        }
+    }
+    if (!std::isfinite(best))
+        return false;
+    const double bend = down - 2 * f0 + up;
+    curvature = std::max(0.0, -bend / (h * h));
+    if (bend < 0) {
+        const double vertex = std::clamp(c + h * (down - up) / (2 * bend), std::max(0.0, c - h), c + h);
+        if (std::fabs(vertex - c) > 1e-9 * h)
+            profile(vertex);
+    }
+    return true;
+}
+
+// The onset and time constant of a step searched on the means of blocks of `every` samples over
+// [lo, hi): the block means are a trace whose pulse is P / every samples long. Returned in
+// samples of the trace: the onset (the block's centre), the time constant (less the spread the
+// block's own averaging adds) and the profile's curvature over the time constant.
+bool Analysis::searchBlocks(int pulse, double ratio, const std::vector<double>& taus, i64 lo, i64 hi, i64 t0lo,
+                            i64 t0hi, i64 every, i64& t, double& tau, double& curvature) const
+{
+    const i64 blocks = (hi - lo) / every;
+    const i64 centre = (every - 1) / 2;
+    const i64 from = std::max<i64>(2, (t0lo - lo - centre + every - 1) / every);
+    const i64 to = std::min<i64>(blocks - 3, (t0hi - lo - centre) / every);
+    if (blocks < 8 || to < from)
+        return false;
+    std::vector<unsigned short> means(static_cast<size_t>(blocks));
+    for (i64 j = 0; j < blocks; ++j) {
+        const i64 level = (v_.sum(lo + j * every, lo + (j + 1) * every) + every / 2) / every;
+        means[static_cast<size_t>(j)] = static_cast<unsigned short>(std::clamp<i64>(65535 - level, 0, 65535));
+    }
+    const Levels blockLevels(Samples{means.data(), static_cast<int>(blocks)});
+    const double blockPulse = static_cast<double>(pulse) / static_cast<double>(every);
+    const double blockRatio = std::pow(ratio, static_cast<double>(every));
+    std::vector<double> blockTaus;
+    for (double x : taus)
+        blockTaus.push_back(x / static_cast<double>(every));
+    StepFitter fitter(blockLevels, 0, blocks, from, to, blockBuffers_);
+    i64 bt = from;
+    double btau = blockTaus.front();
+    double bcurvature = 0;
+    if (!searchShapeOnset(static_cast<int>(std::lround(blockPulse)),
+                          [&](double tc) { return makeShape(blockPulse, tc, blockRatio); }, blockTaus, from, to,
+                          [&](const StepShape& shape, i64 x) { return fitter.fit(shape, x).score; }, bt, btau,
+                          &bcurvature))
+        return false;
+    const double spread = static_cast<double>(every * every - 1) / 12.0;
+    const double blockTau = btau * static_cast<double>(every);
+    tau = std::sqrt(std::max(0.0, blockTau * blockTau - spread));
+    t = std::clamp(lo + bt * every + centre, t0lo, t0hi);
+    // The fit's sum of squares over block means is 1 / every of that over the samples; the
+    // time constant is every times longer in samples.
+    curvature = bcurvature / static_cast<double>(every);
     return true;
 }
 
@@ -735,29 +1259,63 @@ bool Analysis::refineStep(Event& e, i64 lo, i64 hi, i64 guess, i64 reach, const 
     double tau = 0;
     double step = 0;
     const double ratio = fibreRatio(guess);
-    const bool found = searchOnset(p, ratio, taus, t0lo, t0hi, [&](const StepShape& shape, i64 x) {
-        const ShapeFit f = fitShape(v_, shape, lo, hi, x);
-        return f.score;
-    }, t, tau);
+    double curvature = 0;
+    // A long pulse's onset (and time constant, when more than one is given) are first searched
+    // on block means (a thirty-second of a pulse each, over which the shape changes little):
+    // that search costs as much as for a pulse of 32 to 63 samples. Then on the samples, within
+    // a quarter pulse of what it found (and a block's time constant either side).
+    const i64 every = p / kBlocksPerPulse;
+    bool found = false;
+    if (every >= 2 && searchBlocks(p, ratio, taus, lo, hi, t0lo, t0hi, every, t, tau, curvature)) {
+        const i64 near = std::max<i64>(4 * every, p / 4);
+        const i64 from = std::max(t0lo, t - near), to = std::min(t0hi, t + near);
+        StepFitter fitter(v_, lo, hi, from, to, buffers_);
+        auto score = [&](const StepShape& shape, i64 x) { return fitter.fit(shape, x).score; };
+        if (taus.size() > 1)
+            found = searchNearTau(p, [&](double tc) -> const StepShape& { return shapes_.get(p, tc, ratio); }, tau,
+                                  static_cast<double>(every), from, to, t, score, t, tau, curvature);
+        else
+            found = searchOnset(shapes_, p, ratio, taus, from, to, score, t, tau);
+    } else {
+        StepFitter fitter(v_, lo, hi, t0lo, t0hi, buffers_);
+        found = searchOnset(shapes_, p, ratio, taus, t0lo, t0hi, [&](const StepShape& shape, i64 x) {
+            return fitter.fit(shape, x).score;
+        }, t, tau, 0, &curvature);
+    }
     if (!found)
         return false;
-    step = fitShape(v_, makeShape(p, tau, ratio), lo, hi, t).step;
+    // The time constant's variance: twice the noise variance over the curvature.
+    const double noise = differenceNoise(lo, hi);
+    e.tauWeight = noise > 0 ? curvature / (2 * noise * noise) : 0;
+    step = fitShape(v_, shapes_.get(p, tau, ratio), lo, hi, t).step;
     // Once more with the shape of a step of that size (decibels bend the pulse's ramp).
     if (std::fabs(step) >= 20 && std::fabs(step) < 1000) {
         const i64 coarse = std::max<i64>(1, p / 8);
-        i64 t2 = t;
-        double tau2 = tau;
-        if (searchOnset(p, ratio, {tau}, std::max(t0lo, t - 2 * coarse), std::min(t0hi, t + 2 * coarse),
-                        [&](const StepShape& shape, i64 x) { return fitShape(v_, shape, lo, hi, x).score; }, t2, tau2,
-                        step)) {
-            t = t2;
-            step = fitShape(v_, makeShape(p, tau, ratio, step), lo, hi, t).step;
+        const i64 a = std::max(t0lo, t - 2 * coarse), b = std::min(t0hi, t + 2 * coarse);
+        auto score = [&](const StepShape& shape, i64 x) { return fitShape(v_, shape, lo, hi, x).score; };
+        if (p / kBlocksPerPulse >= 2) {
+            // A long pulse: the bent shape moves the onset by a few hundredths of a pulse, each
+            // fit costs the shape's length; climbed from the onset found, from a sixty-fourth of
+            // a pulse down.
+            const StepShape& bent = shapes_.get(p, tau, ratio, step);
+            StepFitter fitter(v_, lo, hi, a, b, buffers_);
+            auto fast = [&](const StepShape& shape, i64 x) { return fitter.fit(shape, x).score; };
+            double best = 0;
+            t = climbOnset(bent, p / 4, a, b, t, fast, best);
+            step = fitShape(v_, bent, lo, hi, t).step;
+        } else {
+            i64 t2 = t;
+            double tau2 = tau;
+            if (searchOnset(shapes_, p, ratio, {tau}, a, b, score, t2, tau2, step)) {
+                t = t2;
+                step = fitShape(v_, shapes_.get(p, tau, ratio, step), lo, hi, t).step;
+            }
         }
     }
     e.onset = static_cast<int>(t);
     e.loss = step;
     e.tau = tau;
-    e.settle = static_cast<int>(std::min<i64>(t + makeShape(p, tau).settled, su_.n - 1));
+    e.settle = static_cast<int>(std::min<i64>(t + shapes_.get(p, tau).settled, su_.n - 1));
     return true;
 }
 
@@ -773,17 +1331,27 @@ double Analysis::placeDrop(Event& e, i64 lo, const std::vector<double>& taus) co
     const i64 b = std::min<i64>(su_.n, t + 3 * p + static_cast<i64>(std::ceil(8 * longest)) + 8);
     if (b - a < 8 || taus.empty())
         return -1;
-    std::vector<double> power(static_cast<size_t>(b - a));
+    std::vector<double> levels(static_cast<size_t>(b - a));
     const double ref = v_.at(t);
     for (i64 x = a; x < b; ++x)
-        power[static_cast<size_t>(x - a)] = std::pow(10.0, (v_.at(x) - ref) / 10000.0);
+        levels[static_cast<size_t>(x - a)] = std::pow(10.0, (v_.at(x) - ref) / 10000.0);
+    const DropTrace power(std::move(levels), a);
     i64 onset = t;
     double tau = taus.front();
-    if (!searchOnset(p, fibreRatio(t), taus, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
-                     [&](const StepShape& shape, i64 x) { return fitDropLinear(power, a, shape, x); }, onset, tau))
+    double curvature = 0;
+    if (!searchOnset(shapes_, p, fibreRatio(t), taus, std::max(a + 2, t - su_.gap), std::min(b - 3, t + su_.gap),
+                     [&](const StepShape& shape, i64 x) { return fitDropLinear(power, shape, x); }, onset, tau, 0,
+                     &curvature))
         return -1;
+    // The time constant's inverse variance from the profile's curvature and the fit's residuals.
+    double squares = 0;
+    for (double x : power.power)
+        squares += x * x;
+    const double residual = (squares - fitDropLinear(power, shapes_.get(p, tau, fibreRatio(t)), onset)) /
+                            static_cast<double>(std::max<i64>(b - a - 3, 1));
+    e.tauWeight = residual > 0 ? curvature / (2 * residual) : 0;
     e.onset = static_cast<int>(onset);
-    e.settle = static_cast<int>(std::min<i64>(onset + makeShape(p, tau).settled, su_.n - 1));
+    e.settle = static_cast<int>(std::min<i64>(onset + shapes_.get(p, tau).settled, su_.n - 1));
     return tau;
 }
 
@@ -810,7 +1378,7 @@ double Analysis::differenceNoise(i64 a, i64 b) const
 
 // Onset of a reflection: walking down from its peak while the trace stands clearly above the
 // backscatter line fitted in front of it.
-bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const
+bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess, const std::vector<double>& taus) const
 {
     lo = std::max<i64>(lo, 0);
     hi = std::min<i64>(hi, su_.n);
@@ -841,13 +1409,58 @@ bool Analysis::refineReflection(Event& e, i64 lo, i64 hi, i64 guess) const
     e.onset = static_cast<int>(x - 1);
     e.height = height;
     e.reflective = true;
+    // Where the trace leaves the line, the rise is already some way up: the receiver's response
+    // to the reflected pulse, fitted to the power the reflection adds over the line in front, from
+    // the line's end until the pulse ends or the rise nears its top (which may be clipped).
+    const int p = su_.pulseSamples;
+    if (taus.size() != 1 || x - fitEnd < 1)
+        return true;  // without the trace's time constant, a rise alone tells it too poorly
+    const double top = std::pow(10.0, height / 10000.0) - 1;
+    const i64 a = std::max<i64>(fitEnd - 2, lo);
+    i64 b = std::min<i64>(peak, x + p + 1);
+    std::vector<double> excess;
+    for (i64 k = a; k < b; ++k) {
+        const double r = std::pow(10.0, (v_.at(k) - before.at(static_cast<double>(k))) / 10000.0) - 1;
+        if (r > 0.8 * top)
+            break;
+        excess.push_back(r);
+    }
+    b = a + static_cast<i64>(excess.size());
+    if (b - x < 3)
+        return true;  // a rise of a sample or two: where it leaves the line is the onset
+    // Fit of A h(x - t0) + D (x - t0) behind the onset: the backscatter under the reflection may
+    // go on falling with the fibre or not, which over a long rise tilts the excess; the fit's gain
+    // when A comes out positive.
+    auto score = [&](const StepShape& h, i64 t0) {
+        double hr = 0, hh = 0, hu = 0, uu = 0, ur = 0;
+        for (i64 k = std::max(t0 + 1, a); k < b; ++k) {
+            const double u = static_cast<double>(k - t0);
+            const double g = k - t0 <= h.settled ? h.g[static_cast<size_t>(k - t0 - 1)] : 1.0;
+            const double r = excess[static_cast<size_t>(k - a)];
+            hr += g * r;
+            hh += g * g;
+            hu += g * u;
+            uu += u * u;
+            ur += u * r;
+        }
+        const double det = hh * uu - hu * hu;
+        if (!(det > 1e-12 * hh * uu))
+            return -std::numeric_limits<double>::infinity();
+        const double amplitude = (uu * hr - hu * ur) / det, drift = (hh * ur - hu * hr) / det;
+        return amplitude > 0 ? amplitude * hr + drift * ur : -std::numeric_limits<double>::infinity();
+    };
+    i64 t = e.onset;
+    double tau = taus.front();
+    const i64 from = std::max(a, static_cast<i64>(e.onset) - su_.gap / 2 - 2), to = std::min(b - 2, static_cast<i64>(e.onset) + 2);
+    if (to >= from && searchShapeOnset(p, [](double tc) { return makeShape(1, tc); }, taus, from, to, score, t, tau))
+        e.onset = static_cast<int>(t);
     return true;
 }
 
 // A reflection's dead zone: from its onset over its top (as long as the trace stays above half
 // its height) to where the trace runs along the backscatter again, at most sixteen pulses on and
 // not beyond `limit` (where the next reflection begins).
-void Analysis::reflectionDeadZone(Event& e, i64 limit) const
+void Analysis::reflectionDeadZone(Event& e, i64 limit, i64 drop) const
 {
     const int n = su_.n;
     const i64 reach = std::min<i64>(n, static_cast<i64>(e.onset) + su_.gap + su_.pulseSamples + 1);
@@ -863,6 +1476,16 @@ void Analysis::reflectionDeadZone(Event& e, i64 limit) const
     // A dead zone longer than sixteen pulses is a tail into the end (or saturation the trace
     // never recovers from): what lies behind it is judged on its own.
     const i64 longest = std::min<i64>(std::min<i64>(n, limit), fall + std::max(16 * su_.pulseSamples, 128));
+    // A drop into the noise close behind the reflection is the end of the fibre when the trace
+    // runs along the backscatter between them; otherwise it is the reflection's own tail.
+    bool settled = false;
+    if (drop < longest) {
+        const int before = settleAfter(fall, drop, &settled);
+        if (settled) {
+            e.settle = std::max(before, static_cast<int>(std::min<i64>(fall + 1, n - 1)));
+            return;
+        }
+    }
     e.settle = std::max(settleAfter(fall, longest), static_cast<int>(std::min<i64>(fall + 1, n - 1)));
 }
 
@@ -890,7 +1513,7 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
         if (c.peak) {
             const i64 lo = std::max<i64>(k > 0 ? seeds[k - 1].pos + su_.gap : deadZoneEnd_, deadZoneEnd_);
             const i64 hi = k + 1 < seeds.size() ? seeds[k + 1].pos + 1 : n;
-            return refineReflection(e, lo, hi, c.pos);
+            return refineReflection(e, lo, hi, c.pos, taus);
         }
         const Window w = window(k);
         return refineStep(e, w.a, w.b, c.pos, w.reach, taus);
@@ -914,7 +1537,7 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
     struct Clear {
         size_t seed;
         i64 onset;
-        double tau, loss;
+        double tau, loss, weight;
     };
     std::vector<Clear> clear;
     for (size_t k : strongest) {
@@ -922,13 +1545,13 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
         const bool ok = refine(k, e, shapeTaus_);
         if (ok && std::fabs(e.loss) >= su_.lossMdB) {
             fitted.push_back(e.tau);
-            clear.push_back({k, e.onset, e.tau, e.loss});
+            clear.push_back({k, e.onset, e.tau, e.loss, e.tauWeight});
         }
     }
     std::vector<double> traceTau = shapeTaus_;
     // A clean drop into the noise (an end without reflection, not the fall behind a reflection)
     // shows the receiver well too: its time constant joins the splices' below.
-    double dropTau = -1;
+    double dropTau = -1, dropWeight = 0;
     if (drop_ >= 0) {
         size_t end = seeds.size();
         for (size_t k = 0; k < seeds.size(); ++k) {
@@ -941,57 +1564,39 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
                 end = k;
         }
         Event e;
-        if (end < seeds.size() && refine(end, e, shapeTaus_) && e.loss >= su_.endMdB)
+        if (end < seeds.size() && refine(end, e, shapeTaus_) && e.loss >= su_.endMdB) {
             dropTau = placeDrop(e, end > 0 ? seeds[end - 1].pos + su_.gap : deadZoneEnd_, shapeTaus_);
-    }
-    if (!fitted.empty()) {
-        std::nth_element(fitted.begin(), fitted.begin() + static_cast<std::ptrdiff_t>(fitted.size() / 2), fitted.end());
-        traceTau_ = fitted[fitted.size() / 2];
-        // Pooled: the sum of the steps' best fits as a function of the time constant, maximised
-        // by golden section around the median. A longer time constant delays the shape by as
-        // much, so each onset is looked for near its free fit's, moved by the difference.
-        const i64 near = std::max<i64>(2, p / 32);
-        auto pooled = [&](double tau) {
-            double total = 0;
-            for (const Clear& c : clear) {
-                const StepShape shape = makeShape(p, tau, fibreRatio(c.onset), c.loss);
-                const Window w = window(c.seed);
-                const i64 t = c.onset + std::llround(c.tau - tau);
-                double best = -std::numeric_limits<double>::infinity();
-                for (i64 x = std::max(w.a + 2, t - near); x <= std::min(w.b - 3, t + near); ++x)
-                    best = std::max(best, fitShape(v_, shape, w.a, w.b, x).score);
-                total += std::isfinite(best) ? best : 0.0;
-            }
-            return total;
-        };
-        if (p >= 4 && clear.size() >= 2) {
-            const double phi = 0.6180339887;
-            double lo = std::max(0.0, traceTau_ - 0.1 * p), hi = traceTau_ + 0.1 * p;
-            double x1 = hi - phi * (hi - lo), x2 = lo + phi * (hi - lo);
-            double f1 = pooled(x1), f2 = pooled(x2);
-            while (hi - lo > std::max(0.25, 0.001 * p)) {
-                if (f1 > f2) {
-                    hi = x2;
-                    x2 = x1;
-                    f2 = f1;
-                    x1 = hi - phi * (hi - lo);
-                    f1 = pooled(x1);
-                } else {
-                    lo = x1;
-                    x1 = x2;
-                    f1 = f2;
-                    x2 = lo + phi * (hi - lo);
-                    f2 = pooled(x2);
-                }
-            }
-            traceTau_ = (lo + hi) / 2;
+            dropWeight = e.tauWeight;
         }
-        tauLearnt_ = true;
     }
-    // Splices and drop, each an estimate of the same: their mean.
+    // Splices and drop, each an estimate of the same: weighted by how sharply each fit tells it
+    // (a clean drop or a large splice near the instrument far more than a small one in the noise).
+    // Where a fit gives no such measure, the median of the splices and the drop, averaged.
+    double weighted = 0, weights = 0;
+    bool allWeighted = true;
+    for (const Clear& c : clear) {
+        weighted += c.weight * c.tau;
+        weights += c.weight;
+        allWeighted = allWeighted && c.weight > 0;
+    }
     if (dropTau >= 0) {
-        traceTau_ = tauLearnt_ ? (traceTau_ + dropTau) / 2 : dropTau;
+        weighted += dropWeight * dropTau;
+        weights += dropWeight;
+        allWeighted = allWeighted && dropWeight > 0;
+    }
+    if (allWeighted && weights > 0 && (!fitted.empty() || dropTau >= 0)) {
+        traceTau_ = weighted / weights;
         tauLearnt_ = true;
+    } else {
+        if (!fitted.empty()) {
+            std::nth_element(fitted.begin(), fitted.begin() + static_cast<std::ptrdiff_t>(fitted.size() / 2), fitted.end());
+            traceTau_ = fitted[fitted.size() / 2];
+            tauLearnt_ = true;
+        }
+        if (dropTau >= 0) {
+            traceTau_ = tauLearnt_ ? (traceTau_ + dropTau) / 2 : dropTau;
+            tauLearnt_ = true;
+        }
     }
     if (tauLearnt_)
         traceTau = {traceTau_};
@@ -1011,6 +1616,11 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
     std::vector<i64> nextReflection(ev.size(), n);
     for (size_t k = ev.size(); k-- > 1;)
         nextReflection[k - 1] = ev[k].reflective ? ev[k].onset : nextReflection[k];
+    // Where the next drop by the end threshold begins: a dead zone that has settled before it
+    // ends there.
+    std::vector<i64> nextDrop(ev.size(), n);
+    for (size_t k = ev.size(); k-- > 1;)
+        nextDrop[k - 1] = !ev[k].reflective && ev[k].loss >= su_.endMdB ? ev[k].onset : nextDrop[k];
     std::vector<Event> kept;
     for (size_t k = 0; k < ev.size(); ++k) {
         Event e = ev[k];
@@ -1021,7 +1631,7 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
                 if ((e.reflective && !last.reflective) || (e.reflective == last.reflective && e.z > last.z)) {
                     last = e;
                     if (last.reflective)
-                        reflectionDeadZone(last, nextReflection[k]);
+                        reflectionDeadZone(last, nextReflection[k], nextDrop[k]);
                 }
                 continue;
             }
@@ -1030,7 +1640,7 @@ std::vector<Event> Analysis::eventsFromSeeds(const std::vector<Candidate>& seeds
                 continue;
         }
         if (e.reflective)
-            reflectionDeadZone(e, nextReflection[k]);
+            reflectionDeadZone(e, nextReflection[k], nextDrop[k]);
         kept.push_back(e);
     }
     for (size_t k = 0; k < kept.size(); ++k)
@@ -1077,7 +1687,11 @@ Line Analysis::rightLine(const std::vector<Event>& ev, size_t k, bool residuals)
 {
     const i64 t = ev[k].onset;
     const i64 from = ev[k].settle;
-    const i64 to = std::min<i64>(k + 1 < ev.size() ? ev[k + 1].onset + 1 : su_.n, from + windowCap());
+    // The onset of a reflection or of a drop into the noise may lie a sample or two late, and one
+    // sample of its rise or fall would tilt the line: the window stops a few samples short of it.
+    const bool sharp = k + 1 < ev.size() && (ev[k + 1].reflective || ev[k + 1].loss >= su_.endMdB);
+    const i64 next = k + 1 < ev.size() ? ev[k + 1].onset + 1 - (sharp ? 3 : 0) : su_.n;
+    const i64 to = std::min<i64>(std::max(next, from + 1), from + windowCap());
     return line(from, to, static_cast<double>(t), residuals);
 }
 

@@ -122,6 +122,12 @@ TEST(EnhancedAnalysis, FindsAndMeasuresTheEventsOfGeneratedLinks)
         {100, 50, 12000, 0, {{2500, 0.2, 0}, {5000, 0.4, 4}, {7500, 0.12, 0}, {9800, 0.3, 0}}},
         {1000, 25, 40000, 10, {{9000, 0.3, 0}, {20000, 0.5, 3}, {31000, 0.1, 0}}},
         {1000, 200, 30000, 0, {{8000, 0.25, 0}, {16000, 0.35, 5}, {24000, 0.2, 0}}},
+        // Long pulses: transitions of hundreds to thousands of samples. A lone splice far out
+        // tells the receiver's time constant poorly, the drop at the end well: both are placed
+        // by the time constant they give together.
+        {10000, 50, 60000, 8, {{15000, 0.3, 0}, {30000, 0.2, 0}, {45000, 0.4, 3}}},
+        {10000, 50, 80000, 0, {{50000, 0.16, 0}}},
+        {5000, 400, 70000, 0, {{43000, 0.27, 0}}},
     };
     for (const Case& c : cases) {
         tracegen::TraceSpec spec;
@@ -227,6 +233,59 @@ TEST(EnhancedAnalysis, TheEndIsNotPlacedOnAReflectionsTail)
     ASSERT_EQ(r.count, 3);
     EXPECT_LE(std::abs(r.index[2] - end), 3);
     EXPECT_EQ(r.type[2], 1);
+}
+
+// A connector a few pulses before a non-reflective end: once the trace runs along the
+// backscatter between them, the drop behind the connector is the end, not part of its dead zone.
+TEST(EnhancedAnalysis, AConnectorJustBeforeTheEndStaysAnEvent)
+{
+    tracegen::TraceSpec spec;
+    spec.pulseWidthNs = 1000;
+    spec.sampleRateMHz = 50;
+    spec.fibreLengthM = 10000;
+    spec.endReflectionDb = 0;
+    const double pulseM = 50 * 150.0 / (spec.refractiveIndex * spec.sampleRateMHz);
+    spec.events = {{3000, 0.3, 0}, {spec.fibreLengthM - 5 * pulseM, 0.5, 8}};
+    spec.launchLevelDb = tracegen::defaultNoiseFloorDb - tracegen::dynamicRangeDb(1000);
+    const tracegen::Trace t = tracegen::generate(spec);
+    const Dravik_Result r = analyse(spec, t.samples);
+    SCOPED_TRACE(describe(r));
+    expectValidRecord(r, static_cast<int>(t.samples.size()));
+    ASSERT_EQ(r.count, 4);
+    EXPECT_LE(std::abs(r.index[2] - t.events[2].index), 3);
+    EXPECT_EQ(r.type[2], 1);
+    EXPECT_NEAR(r.loss[2], 0.5, 0.05);
+    EXPECT_LE(std::abs(r.index[3] - t.events[3].index), 3);
+}
+
+// Short pulses: a splice shortly before an end whose onset the analysis may place a sample late
+// keeps its loss (the backscatter line behind it must not take in the end's first samples).
+TEST(EnhancedAnalysis, ASpliceJustBeforeASharpEndKeepsItsLoss)
+{
+    struct Case {
+        int wavelength;
+        double rate, lengthM, spliceM, spliceLoss, endReflection;
+        unsigned seed;
+    } cases[] = {{1310, 100, 1000, 842, 0.365, 5.3, 9}, {1550, 200, 2000, 1927, 0.357, 3.6, 14}};
+    for (const Case& c : cases) {
+        tracegen::TraceSpec spec;
+        spec.wavelengthNm = c.wavelength;
+        spec.pulseWidthNs = 10;
+        spec.sampleRateMHz = c.rate;
+        spec.fibreLengthM = c.lengthM;
+        spec.endReflectionDb = c.endReflection;
+        spec.events = {{c.lengthM / 5, 0.2, 0}, {c.spliceM, c.spliceLoss, 0}};
+        spec.launchLevelDb = tracegen::defaultNoiseFloorDb - tracegen::dynamicRangeDb(10);
+        spec.seed = c.seed;
+        const tracegen::Trace t = tracegen::generate(spec);
+        const Dravik_Result r = analyse(spec, t.samples);
+        SCOPED_TRACE(std::to_string(c.rate) + " MHz\n" + describe(r));
+        expectValidRecord(r, static_cast<int>(t.samples.size()));
+        const int k = nearest(r, t.events[2].index);
+        ASSERT_GE(k, 0);
+        EXPECT_LE(std::abs(r.index[k] - t.events[2].index), 3);
+        EXPECT_NEAR(r.loss[k], c.spliceLoss, 0.03);
+    }
 }
 
 // A reflection without loss at twice a stronger reflection's distance is its echo; with a loss
