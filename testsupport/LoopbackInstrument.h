@@ -7,7 +7,8 @@
 
 #include <string>
 
-// A loopback port nothing listens on: a connect to it is refused.
+// A loopback port nothing listens on: a connect to it is refused (the same port for the whole
+// test program, held so that no other program takes it).
 unsigned closedLoopbackPort();
 
 // A loopback listener that never accepts and whose queue is already full: a connect to `port`
