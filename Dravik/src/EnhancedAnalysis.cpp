@@ -27,6 +27,7 @@
 #include "SampleAccess.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -59,14 +60,26 @@ double Line::spreadAt(double x) const
     return rms * std::sqrt(1.0 / count + d * d / xSpread);
 }
 
-Levels::Levels(Samples s) : data_(s.data), count_(s.count)
+Levels::Levels(Samples s) : data_(s.data), count_(s.count) { build(own_); }
+
+Levels::Levels(Samples s, Storage& storage) : data_(s.data), count_(s.count) { build(storage); }
+
+void Levels::build(Storage& storage)
 {
     const size_t n = static_cast<size_t>(std::max(count_, 0));
     // Written in full below: no need to clear them first. The moments are kept per block of
     // kMomentBlock samples only (a window's ends are added sample by sample), which keeps the
     // memory a call touches small.
-    sum_.reset(new std::int64_t[n + 1]);
-    xsum_.reset(new std::int64_t[n / kMomentBlock + 1]);
+    if (storage.sumCapacity < n + 1 || !storage.sums) {
+        storage.sums.reset(new std::int64_t[n + 1]);
+        storage.sumCapacity = n + 1;
+    }
+    if (storage.momentCapacity < n / kMomentBlock + 1 || !storage.moments) {
+        storage.moments.reset(new std::int64_t[n / kMomentBlock + 1]);
+        storage.momentCapacity = n / kMomentBlock + 1;
+    }
+    sum_ = storage.sums.get();
+    xsum_ = storage.moments.get();
     sum_[0] = 0;
     xsum_[0] = 0;
     // Running totals in registers, the moment written at the end of each block.
@@ -442,9 +455,9 @@ struct StepShape {
     double alpha = 1;       // the low pass: y += alpha (ramp - y)
 };
 
-StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB = 0)
+// Makes the shape in `s`, whose buffers it reuses.
+void makeShape(StepShape& s, double pulse, double tau, double ratio = 1.0, double lossMdB = 0)
 {
-    StepShape s;
     s.pulse = pulse;
     s.tau = tau;
     s.ratio = ratio;
@@ -480,6 +493,8 @@ StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB
             if (out[k] < 1.0)
                 out[k] = std::log(std::max(1e-12, 1.0 - (1.0 - kept) * out[k])) / logKept;
         s.ramp.assign(out, out + rise);
+    } else {
+        s.ramp.clear();
     }
     // The low pass from y over out[size ..) (ramp values up to `rise`, 1 behind): to the end
     // of the room or until the response has settled.
@@ -523,36 +538,54 @@ StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB
     s.sum = sum;
     s.squares = squares;
     s.moment = moment;
+}
+
+StepShape makeShape(double pulse, double tau, double ratio = 1.0, double lossMdB = 0)
+{
+    StepShape s;
+    makeShape(s, pulse, tau, ratio, lossMdB);
     return s;
 }
 
 // The shapes made last, so that the fits of one trace do not make the same shape again (the
 // learnt time constant serves every step). A reference stays valid until `kept` more shapes
-// have been made.
+// have been made. Cleared for each trace; the shapes' buffers are kept for the next one.
 class ShapeCache {
 public:
     const StepShape& get(double pulse, double tau, double ratio = 1.0, double lossMdB = 0)
     {
-        for (const StepShape& s : shapes_)
+        for (size_t k = 0; k < used_; ++k) {
+            const StepShape& s = shapes_[k];
             if (s.pulse == pulse && s.tau == tau && s.ratio == ratio && s.lossMdB == lossMdB)
                 return s;
-        if (shapes_.size() < kept) {
-            shapes_.push_back(makeShape(pulse, tau, ratio, lossMdB));
-            return shapes_.back();
         }
-        StepShape& slot = shapes_[next_];
-        next_ = (next_ + 1) % kept;
-        slot = makeShape(pulse, tau, ratio, lossMdB);
-        return slot;
+        StepShape* slot = nullptr;
+        if (used_ < kept) {
+            slot = &shapes_[used_++];
+        } else {
+            slot = &shapes_[next_];
+            next_ = (next_ + 1) % kept;
+        }
+        makeShape(*slot, pulse, tau, ratio, lossMdB);
+        return *slot;
+    }
+    void clear()
+    {
+        used_ = 0;
+        next_ = 0;
+    }
+    size_t bytes() const
+    {
+        size_t b = 0;
+        for (const StepShape& s : shapes_)
+            b += (s.g.capacity() + s.ramp.capacity()) * sizeof(double);
+        return b;
     }
 
 private:
     static constexpr size_t kept = 8;
-    std::vector<StepShape> shapes_;  // at most `kept`; reserved so that references stay valid
-    size_t next_ = 0;
-
-public:
-    ShapeCache() { shapes_.reserve(kept); }
+    std::array<StepShape, kept> shapes_;  // the first used_ hold shapes
+    size_t used_ = 0, next_ = 0;
 };
 
 // Least-squares fit of a + b (x - origin) + c g(x - t0) over [a0, b0): returns the part of the
@@ -631,6 +664,24 @@ ShapeFit fitShape(const Levels& v, const StepShape& shape, i64 a0, i64 b0, i64 t
 struct FitterBuffers {
     std::vector<double> e, pe, pxe, pre;  // E from the origin; prefix sums of E, (x - origin) E, r^-(x - origin) E
     std::vector<double> g1, g2, gu;       // prefix sums of the shape, its square and u times it
+    size_t bytes() const
+    {
+        return (e.capacity() + pe.capacity() + pxe.capacity() + pre.capacity() + g1.capacity() + g2.capacity() +
+                gu.capacity()) *
+               sizeof(double);
+    }
+};
+
+// The large buffers of an analysis, kept per thread for the next one: repeated analyses then
+// neither have the system hand out and clear fresh pages nor shrink the heap in between. Kept
+// up to kKeptBytes; larger ones (very long traces) are released after the call.
+struct Workspace {
+    Levels::Storage levels;
+    ShapeCache shapes;
+    FitterBuffers buffers, blockBuffers;  // for the fits on the samples and on block means
+
+    static constexpr size_t kKeptBytes = 32u * 1024u * 1024u;
+    size_t bytes() const { return levels.bytes() + shapes.bytes() + buffers.bytes() + blockBuffers.bytes(); }
 };
 
 class StepFitter {
@@ -828,7 +879,7 @@ private:
 
 class Analysis {
 public:
-    explicit Analysis(const Setup& su);
+    Analysis(const Setup& su, Workspace& work);
 
     Dravik_Result run();
 
@@ -841,8 +892,8 @@ private:
     i64 drop_ = -1;        // where the backscatter ends (-1: it does not)
     double floor_ = 0, floorSpread_ = 0;  // mean level of the noise floor and the spread of its samples
     std::vector<double> shapeTaus_;
-    mutable ShapeCache shapes_;
-    mutable FitterBuffers buffers_, blockBuffers_;  // for the fits on the samples and on block means
+    ShapeCache& shapes_;
+    FitterBuffers &buffers_, &blockBuffers_;  // for the fits on the samples and on block means
     double traceTau_ = 0;  // the receiver's time constant learnt from the clearest steps and drop
     bool tauLearnt_ = false;
 
@@ -872,10 +923,12 @@ private:
     Dravik_Result record(const std::vector<Event>& ev, int end, bool endIsEvent) const;
 };
 
-Analysis::Analysis(const Setup& su)
-    : su_(su), v_(su.samples), launch_(findLaunch(v_, su.pulseSamples)),
-      fs_(v_, afterLaunch() + 2 * su.pulseSamples, std::max(8 * su.pulseSamples, 64))
+Analysis::Analysis(const Setup& su, Workspace& work)
+    : su_(su), v_(su.samples, work.levels), launch_(findLaunch(v_, su.pulseSamples)),
+      fs_(v_, afterLaunch() + 2 * su.pulseSamples, std::max(8 * su.pulseSamples, 64)), shapes_(work.shapes),
+      buffers_(work.buffers), blockBuffers_(work.blockBuffers)
 {
+    shapes_.clear();
     // Time constants of receivers of different speed, tried where the trace does not tell.
     const int p = su_.pulseSamples;
     for (double f : {0.0, 0.1, 0.2, 0.3, 0.45, 0.6}) {
@@ -2042,7 +2095,16 @@ Dravik_Result analyse(const Params& p, Samples s, float lossThresholdDb, float r
     su.lossMdB = threshold(lossThresholdDb, kAutoLossDb);
     su.reflectionMdB = threshold(reflectionThresholdDb, kAutoReflectionDb);
     su.endMdB = threshold(endThresholdDb, kAutoEndDb);
-    Analysis a(su);
+    thread_local Workspace kept;
+    struct Release {
+        Workspace& w;
+        ~Release()
+        {
+            if (w.bytes() > Workspace::kKeptBytes)
+                w = Workspace();
+        }
+    } release{kept};
+    Analysis a(su, kept);
     return a.run();
 }
 

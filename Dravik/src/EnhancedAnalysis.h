@@ -4,6 +4,7 @@
 
 #include "EngineInternal.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -28,12 +29,22 @@ struct Line {
 // window cost the same whatever its length.
 class Levels {
 public:
+    // Memory for the prefix sums, which may outlive a Levels and serve the next one (so that
+    // repeated analyses do not have the system hand out and clear fresh pages each time).
+    struct Storage {
+        std::unique_ptr<std::int64_t[]> sums, moments;
+        std::size_t sumCapacity = 0, momentCapacity = 0;
+        std::size_t bytes() const { return (sumCapacity + momentCapacity) * sizeof(std::int64_t); }
+    };
+
     explicit Levels(Samples s);
+    // Its prefix sums in `storage`, valid while the storage is not given to another Levels.
+    Levels(Samples s, Storage& storage);
     int size() const { return count_; }
     const unsigned short* data() const { return data_; }
     int at(std::int64_t i) const { return 65535 - static_cast<int>(data_[i]); }
     // Prefix sums of the levels: prefix()[k] is the sum of levels 0 .. k - 1, k in [0, size()].
-    const std::int64_t* prefix() const { return sum_.get(); }
+    const std::int64_t* prefix() const { return sum_; }
     // Sum of the levels of [a, b), both clipped to the array.
     std::int64_t sum(std::int64_t a, std::int64_t b) const;
     // Mean of [a, b) clipped to the array; the level of the nearest sample when that is empty.
@@ -51,8 +62,11 @@ private:
 
     const unsigned short* data_ = nullptr;
     int count_ = 0;
-    std::unique_ptr<std::int64_t[]> sum_;   // sum_[k] = levels 0 .. k - 1
-    std::unique_ptr<std::int64_t[]> xsum_;  // xsum_[b] = sum of j x level j, j < b x kMomentBlock
+    void build(Storage& storage);
+
+    Storage own_;                     // unless the caller's storage is used
+    std::int64_t* sum_ = nullptr;     // sum_[k] = levels 0 .. k - 1
+    std::int64_t* xsum_ = nullptr;    // xsum_[b] = sum of j x level j, j < b x kMomentBlock
 };
 
 // Where the fibre starts: the last sample before the rise of the instrument's own reflection
