@@ -31,6 +31,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <span>
 
 namespace dravik::enhanced {
 
@@ -208,6 +209,22 @@ namespace {
 
 // ----- Working state of one call -------------------------------------------------------------
 
+// Sorts a handful of values (the medians of a few dozen at most): insertion without calls or
+// partitioning is quicker there than a selection.
+template <class T>
+void sortFew(T* first, T* last)
+{
+    if (last - first < 2)
+        return;
+    for (T* i = first + 1; i != last; ++i) {
+        const T value = *i;
+        T* j = i;
+        for (; j != first && value < *(j - 1); --j)
+            *j = *(j - 1);
+        *j = value;
+    }
+}
+
 struct Setup {
     Params params;
     Samples samples;
@@ -251,7 +268,7 @@ public:
                 slope_[k] = slope[k];
                 continue;
             }
-            std::nth_element(w, w + m / 2, w + m);
+            sortFew(w, w + m);
             slope_[k] = w[m / 2];
         }
     }
@@ -262,6 +279,27 @@ public:
         const i64 b = std::min<i64>((i - from_) / block_, static_cast<i64>(slope_.size()) - 1);
         return slope_[static_cast<size_t>(b)];
     }
+
+    // at() for samples taken in increasing order, without a division for each.
+    class Walk {
+    public:
+        explicit Walk(const SlopeProfile& p) : p_(p), next_(static_cast<i64>(p.from_) + p.block_) {}
+        double at(i64 i)
+        {
+            if (i < p_.from_)
+                return p_.slope_.front();
+            while (i >= next_ && block_ + 1 < p_.slope_.size()) {
+                ++block_;
+                next_ += p_.block_;
+            }
+            return p_.slope_[block_];
+        }
+
+    private:
+        const SlopeProfile& p_;
+        size_t block_ = 0;
+        i64 next_;  // first sample of the next block
+    };
 
 private:
     int from_ = 0, block_ = 8;
@@ -282,7 +320,7 @@ struct Candidate {
 struct RobustBlocks {
     std::vector<double> centre, spread;
     int block = 1;
-    RobustBlocks(const std::vector<float>& x, int blockLength) : block(std::max(blockLength, 8))
+    RobustBlocks(std::span<const float> x, int blockLength) : block(std::max(blockLength, 8))
     {
         std::vector<float> w;
         for (size_t a = 0; a < x.size(); a += static_cast<size_t>(block)) {
@@ -293,14 +331,27 @@ struct RobustBlocks {
             w.clear();
             for (size_t k = a; k < b; k += step)
                 w.push_back(x[k]);
+            // Sorted (a handful of values), the absolute deviations from the median grow outwards
+            // from it on either side: the lower quartile of them is the quarter-th taken when
+            // both sides are merged.
+            sortFew(w.data(), w.data() + w.size());
             const size_t mid = w.size() / 2, quarter = w.size() / 4;
-            std::nth_element(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(mid), w.end());
-            const double med = w[mid];
-            for (float& f : w)
-                f = std::fabs(f - static_cast<float>(med));
-            std::nth_element(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(quarter), w.end());
+            const float med = w[mid];
+            size_t below = mid, above = mid;  // next on each side: w[below - 1], w[above]
+            float deviation = 0;
+            for (size_t taken = 0; taken <= quarter; ++taken) {
+                const float down = below > 0 ? std::fabs(w[below - 1] - med) : std::numeric_limits<float>::infinity();
+                const float up = above < w.size() ? std::fabs(w[above] - med) : std::numeric_limits<float>::infinity();
+                if (up <= down) {
+                    deviation = up;
+                    ++above;
+                } else {
+                    deviation = down;
+                    --below;
+                }
+            }
             centre.push_back(med);
-            spread.push_back(w[quarter] / 0.3186);
+            spread.push_back(deviation / 0.3186);
         }
         // Median of three neighbouring blocks, so that one block full of an event does not hide it.
         std::vector<double> s = spread;
@@ -315,7 +366,7 @@ struct RobustBlocks {
 };
 
 // Local maxima of |value| (or of value for peaks) that stand out from the robust spread.
-void pickCandidates(const std::vector<int>& pos, const std::vector<float>& value, int halfWidth, int noiseBlock,
+void pickCandidates(std::span<const int> pos, std::span<const float> value, int halfWidth, int noiseBlock,
                     double minValue, double minSpread, bool peaks, int scale, std::vector<Candidate>& out)
 {
     if (value.empty())
@@ -347,10 +398,21 @@ void pickCandidates(const std::vector<int>& pos, const std::vector<float>& value
     }
 }
 
-// Buffers for the statistics, shared by the window lengths.
+// Buffers for the statistics, shared by the window lengths (written in full before they are
+// read: not cleared).
 struct Scratch {
-    std::vector<int> pos;
-    std::vector<float> value;
+    std::unique_ptr<int[]> pos;
+    std::unique_ptr<float[]> value;
+    size_t capacity = 0;
+    void reserve(size_t count)
+    {
+        if (count > capacity) {
+            pos.reset(new int[count]);
+            value.reset(new float[count]);
+            capacity = count;
+        }
+    }
+    size_t bytes() const { return capacity * (sizeof(int) + sizeof(float)); }
 };
 
 // Spacing of the samples at which a statistic of window length L over a gap g is evaluated:
@@ -371,22 +433,23 @@ void stepCandidates(const Setup& su, const Levels& v, const SlopeProfile& fs, in
     if (last < first)
         return;
     const int stride = statisticStride(length, g);
-    std::vector<int>& pos = scratch.pos;
-    std::vector<float>& value = scratch.value;
-    pos.clear();
-    value.clear();
-    pos.reserve(static_cast<size_t>((last - first) / stride + 1));
-    value.reserve(pos.capacity());
+    const size_t count = static_cast<size_t>((last - first) / stride + 1);
+    scratch.reserve(count);
+    int* pos = scratch.pos.get();
+    float* value = scratch.value.get();
     const double inv = 1.0 / length;
     const std::int64_t* sum = v.prefix();  // every index below lies in [0, n]
-    for (i64 i = first; i <= last; i += stride) {
+    SlopeProfile::Walk slope(fs);
+    size_t k = 0;
+    for (i64 i = first; i <= last; i += stride, ++k) {
         const i64 left = sum[i + 1] - sum[i - length + 1];
         const i64 right = sum[i + g + length + 1] - sum[i + g + 1];
-        pos.push_back(static_cast<int>(i));
-        value.push_back(static_cast<float>(static_cast<double>(left - right) * inv + fs.at(i) * (g + length)));
+        pos[k] = static_cast<int>(i);
+        value[k] = static_cast<float>(static_cast<double>(left - right) * inv + slope.at(i) * (g + length));
     }
     const int half = std::max(1, (length / 2 + g / 2) / stride);
-    pickCandidates(pos, value, half, noiseBlock(length, g, stride), 0.5 * su.lossMdB, 0.5, false, length, out);
+    pickCandidates({pos, count}, {value, count}, half, noiseBlock(length, g, stride), 0.5 * su.lossMdB, 0.5, false,
+                   length, out);
 }
 
 // Peak statistic: the highest smoothed level (over half a pulse) within the gap behind i over the
@@ -401,26 +464,27 @@ void peakCandidates(const Setup& su, const Levels& v, int from, i64 to, int leng
     if (last < first)
         return;
     const int stride = statisticStride(length, g);
-    scratch.pos.clear();
-    scratch.value.clear();
-    scratch.pos.reserve(static_cast<size_t>((last - first) / stride + 1));
-    scratch.value.reserve(scratch.pos.capacity());
+    const size_t count = static_cast<size_t>((last - first) / stride + 1);
+    scratch.reserve(count);
+    int* pos = scratch.pos.get();
+    float* value = scratch.value.get();
     const double inv = 1.0 / length;
     const std::int64_t* sum = v.prefix();  // every index below lies in [0, n]
     // The highest w-sample sum starting in [i + 1, i + g], the starts taken every w / 2 samples
     // (a reflection lasts a pulse, so its top is not missed).
     const i64 hop = std::max(1, w / 2);
-    for (i64 i = first; i <= last; i += stride) {
+    size_t k = 0;
+    for (i64 i = first; i <= last; i += stride, ++k) {
         i64 top = sum[i + 1 + w] - sum[i + 1];
         for (i64 x = i + 1 + hop; x <= i + g; x += hop)
             top = std::max(top, sum[x + w] - sum[x]);
         const double left = static_cast<double>(sum[i + 1] - sum[i - length + 1]) * inv;
-        scratch.pos.push_back(static_cast<int>(i));
-        scratch.value.push_back(static_cast<float>(static_cast<double>(top) / w - left));
+        pos[k] = static_cast<int>(i);
+        value[k] = static_cast<float>(static_cast<double>(top) / w - left);
     }
     const int half = std::max(1, g / stride);
-    pickCandidates(scratch.pos, scratch.value, half, noiseBlock(length, g, stride), su.reflectionMdB, 1.0, true, length,
-                   out);
+    pickCandidates({pos, count}, {value, count}, half, noiseBlock(length, g, stride), su.reflectionMdB, 1.0, true,
+                   length, out);
 }
 
 // ----- Events --------------------------------------------------------------------------------
@@ -679,9 +743,13 @@ struct Workspace {
     Levels::Storage levels;
     ShapeCache shapes;
     FitterBuffers buffers, blockBuffers;  // for the fits on the samples and on block means
+    Scratch scratch;
 
     static constexpr size_t kKeptBytes = 32u * 1024u * 1024u;
-    size_t bytes() const { return levels.bytes() + shapes.bytes() + buffers.bytes() + blockBuffers.bytes(); }
+    size_t bytes() const
+    {
+        return levels.bytes() + shapes.bytes() + buffers.bytes() + blockBuffers.bytes() + scratch.bytes();
+    }
 };
 
 class StepFitter {
@@ -894,6 +962,7 @@ private:
     std::vector<double> shapeTaus_;
     ShapeCache& shapes_;
     FitterBuffers &buffers_, &blockBuffers_;  // for the fits on the samples and on block means
+    Scratch& scratch_;                         // for the statistics of the candidates
     double traceTau_ = 0;  // the receiver's time constant learnt from the clearest steps and drop
     bool tauLearnt_ = false;
 
@@ -926,7 +995,7 @@ private:
 Analysis::Analysis(const Setup& su, Workspace& work)
     : su_(su), v_(su.samples, work.levels), launch_(findLaunch(v_, su.pulseSamples)),
       fs_(v_, afterLaunch() + 2 * su.pulseSamples, std::max(8 * su.pulseSamples, 64)), shapes_(work.shapes),
-      buffers_(work.buffers), blockBuffers_(work.blockBuffers)
+      buffers_(work.buffers), blockBuffers_(work.blockBuffers), scratch_(work.scratch)
 {
     shapes_.clear();
     // Time constants of receivers of different speed, tried where the trace does not tell.
@@ -1874,7 +1943,7 @@ i64 Analysis::findDrop() const
         scratch.clear();
         for (i64 x = a; x < a + block; x += every)
             scratch.push_back(v_.at(x));
-        std::nth_element(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2), scratch.end());
+        sortFew(scratch.data(), scratch.data() + scratch.size());
         med.push_back(scratch[scratch.size() / 2]);
     }
     // The floor's samples are correlated over about a pulse: a block's median spreads as the
@@ -2023,7 +2092,7 @@ Dravik_Result Analysis::run()
     // Candidates up to a little behind where the backscatter ends (the noise floor behind it
     // holds nothing to report): steps at three window lengths, peaks at one.
     std::vector<Candidate> cand;
-    Scratch scratch;
+    Scratch& scratch = scratch_;
     const int l0 = std::max(p, 8);
     drop_ = findDrop();
     const i64 limit = drop_ < 0 ? su_.n : std::min<i64>(su_.n, drop_ + 2 * dropBlock() + 2 * su_.gap + 16LL * l0);
