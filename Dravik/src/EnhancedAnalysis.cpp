@@ -209,19 +209,32 @@ namespace {
 
 // ----- Working state of one call -------------------------------------------------------------
 
-// Sorts a handful of values (the medians of a few dozen at most): insertion without calls or
-// partitioning is quicker there than a selection.
+// Sorts a handful of values (the medians of a few dozen at most) by counting for each the values
+// before it in order: comparisons without branches, which suit values in random order better
+// than a selection or an insertion sort (their branches go wrong half the time).
 template <class T>
 void sortFew(T* first, T* last)
 {
-    if (last - first < 2)
+    constexpr std::ptrdiff_t kFew = 32;
+    const std::ptrdiff_t n = last - first;
+    if (n < 2)
         return;
-    for (T* i = first + 1; i != last; ++i) {
-        const T value = *i;
-        T* j = i;
-        for (; j != first && value < *(j - 1); --j)
-            *j = *(j - 1);
-        *j = value;
+    if (n > kFew) {  // not met by the callers: an insertion sort
+        for (T* i = first + 1; i != last; ++i)
+            for (T* j = i; j != first && *j < *(j - 1); --j)
+                std::swap(*j, *(j - 1));
+        return;
+    }
+    T copy[kFew];
+    std::copy(first, last, copy);
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+        const T value = copy[i];
+        int rank = 0;  // equal values keep their order
+        for (std::ptrdiff_t j = 0; j < i; ++j)
+            rank += copy[j] <= value;
+        for (std::ptrdiff_t j = i + 1; j < n; ++j)
+            rank += copy[j] < value;
+        first[rank] = value;
     }
 }
 
