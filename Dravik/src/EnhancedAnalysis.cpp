@@ -209,32 +209,22 @@ namespace {
 
 // ----- Working state of one call -------------------------------------------------------------
 
-// Sorts a handful of values (the medians of a few dozen at most) by counting for each the values
-// before it in order: comparisons without branches, which suit values in random order better
-// than a selection or an insertion sort (their branches go wrong half the time).
+// Sorts a handful of values (the medians of a few dozen at most) into `out` by counting for each
+// the values before it in order: comparisons without branches, which suit values in random order
+// better than a selection or an insertion sort (their branches go wrong half the time).
+constexpr int kFew = 32;  // at most
+
 template <class T>
-void sortFew(T* first, T* last)
+void sortFew(const T* in, int n, T* out)
 {
-    constexpr std::ptrdiff_t kFew = 32;
-    const std::ptrdiff_t n = last - first;
-    if (n < 2)
-        return;
-    if (n > kFew) {  // not met by the callers: an insertion sort
-        for (T* i = first + 1; i != last; ++i)
-            for (T* j = i; j != first && *j < *(j - 1); --j)
-                std::swap(*j, *(j - 1));
-        return;
-    }
-    T copy[kFew];
-    std::copy(first, last, copy);
-    for (std::ptrdiff_t i = 0; i < n; ++i) {
-        const T value = copy[i];
+    for (int i = 0; i < n; ++i) {
+        const T value = in[i];
         int rank = 0;  // equal values keep their order
-        for (std::ptrdiff_t j = 0; j < i; ++j)
-            rank += copy[j] <= value;
-        for (std::ptrdiff_t j = i + 1; j < n; ++j)
-            rank += copy[j] < value;
-        first[rank] = value;
+        for (int j = 0; j < i; ++j)
+            rank += in[j] <= value;
+        for (int j = i + 1; j < n; ++j)
+            rank += in[j] < value;
+        out[rank] = value;
     }
 }
 
@@ -272,7 +262,7 @@ public:
             double least = std::numeric_limits<double>::infinity();
             for (size_t j = a; j < b; ++j)
                 least = std::min(least, rms[j]);
-            double w[9];
+            double w[9], sorted[9];
             int m = 0;
             for (size_t j = a; j < b; ++j)
                 if (rms[j] <= 3 * least + 1)
@@ -281,8 +271,8 @@ public:
                 slope_[k] = slope[k];
                 continue;
             }
-            sortFew(w, w + m);
-            slope_[k] = w[m / 2];
+            sortFew(w, m, sorted);
+            slope_[k] = sorted[m / 2];
         }
     }
     double at(i64 i) const
@@ -335,26 +325,27 @@ struct RobustBlocks {
     int block = 1;
     RobustBlocks(std::span<const float> x, int blockLength) : block(std::max(blockLength, 8))
     {
-        std::vector<float> w;
+        float values[kFew], w[kFew];
         for (size_t a = 0; a < x.size(); a += static_cast<size_t>(block)) {
             const size_t b = std::min(x.size(), a + static_cast<size_t>(block));
             // Neighbouring values of the statistic are correlated: 16 of them, evenly spread,
             // tell as much as all.
             const size_t step = std::max<size_t>(1, (b - a) / 16);
-            w.clear();
-            for (size_t k = a; k < b; k += step)
-                w.push_back(x[k]);
+            // At most 31 values: fewer than 16 with a step of 1, else (b - a) / step < 16 + 16 / step.
+            size_t count = 0;
+            for (size_t k = a; k < b && count < kFew; k += step)
+                values[count++] = x[k];
             // Sorted (a handful of values), the absolute deviations from the median grow outwards
             // from it on either side: the lower quartile of them is the quarter-th taken when
             // both sides are merged.
-            sortFew(w.data(), w.data() + w.size());
-            const size_t mid = w.size() / 2, quarter = w.size() / 4;
+            sortFew(values, static_cast<int>(count), w);
+            const size_t mid = count / 2, quarter = count / 4;
             const float med = w[mid];
             size_t below = mid, above = mid;  // next on each side: w[below - 1], w[above]
             float deviation = 0;
             for (size_t taken = 0; taken <= quarter; ++taken) {
                 const float down = below > 0 ? std::fabs(w[below - 1] - med) : std::numeric_limits<float>::infinity();
-                const float up = above < w.size() ? std::fabs(w[above] - med) : std::numeric_limits<float>::infinity();
+                const float up = above < count ? std::fabs(w[above] - med) : std::numeric_limits<float>::infinity();
                 if (up <= down) {
                     deviation = up;
                     ++above;
@@ -1950,14 +1941,14 @@ i64 Analysis::findDrop() const
     const int n = su_.n;
     const i64 block = dropBlock();
     std::vector<double> med;
-    std::vector<int> scratch;
+    int values[kFew], sorted[kFew];
     const i64 every = std::max<i64>(1, block / 16);  // a median of 16 samples of the block is enough
     for (i64 a = deadZoneEnd_; a + block <= n; a += block) {
-        scratch.clear();
-        for (i64 x = a; x < a + block; x += every)
-            scratch.push_back(v_.at(x));
-        sortFew(scratch.data(), scratch.data() + scratch.size());
-        med.push_back(scratch[scratch.size() / 2]);
+        int count = 0;
+        for (i64 x = a; x < a + block && count < kFew; x += every)  // at most 31 (as in RobustBlocks)
+            values[count++] = v_.at(x);
+        sortFew(values, count, sorted);
+        med.push_back(sorted[count / 2]);
     }
     // The floor's samples are correlated over about a pulse: a block's median spreads as the
     // mean of block / pulse independent ones.
