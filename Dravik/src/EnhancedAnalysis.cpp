@@ -228,6 +228,23 @@ void sortFew(const T* in, int n, T* out)
     }
 }
 
+// The value that sortFew puts at n / 2, without placing the others.
+template <class T>
+T medianFew(const T* in, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const T value = in[i];
+        int rank = 0;
+        for (int j = 0; j < i; ++j)
+            rank += in[j] <= value;
+        for (int j = i + 1; j < n; ++j)
+            rank += in[j] < value;
+        if (rank == n / 2)
+            return value;
+    }
+    return in[0];  // not reached for n > 0
+}
+
 struct Setup {
     Params params;
     Samples samples;
@@ -262,7 +279,7 @@ public:
             double least = std::numeric_limits<double>::infinity();
             for (size_t j = a; j < b; ++j)
                 least = std::min(least, rms[j]);
-            double w[9], sorted[9];
+            double w[9];
             int m = 0;
             for (size_t j = a; j < b; ++j)
                 if (rms[j] <= 3 * least + 1)
@@ -271,8 +288,7 @@ public:
                 slope_[k] = slope[k];
                 continue;
             }
-            sortFew(w, m, sorted);
-            slope_[k] = sorted[m / 2];
+            slope_[k] = medianFew(w, m);
         }
     }
     double at(i64 i) const
@@ -1941,14 +1957,13 @@ i64 Analysis::findDrop() const
     const int n = su_.n;
     const i64 block = dropBlock();
     std::vector<double> med;
-    int values[kFew], sorted[kFew];
+    int values[kFew];
     const i64 every = std::max<i64>(1, block / 16);  // a median of 16 samples of the block is enough
     for (i64 a = deadZoneEnd_; a + block <= n; a += block) {
         int count = 0;
         for (i64 x = a; x < a + block && count < kFew; x += every)  // at most 31 (as in RobustBlocks)
             values[count++] = v_.at(x);
-        sortFew(values, count, sorted);
-        med.push_back(sorted[count / 2]);
+        med.push_back(medianFew(values, count));
     }
     // The floor's samples are correlated over about a pulse: a block's median spreads as the
     // mean of block / pulse independent ones.
