@@ -9,6 +9,28 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+// The true events of a generated trace as the analysis would list them.
+inline std::vector<EventItem> benchEventsOf(const tracegen::Trace& trace)
+{
+    std::vector<EventItem> events;
+    float total = 0;
+    for (const tracegen::TrueEvent& t : trace.events) {
+        EventItem e;
+        e.sampleIndex = t.index;
+        e.eventType = t.reflective ? 1 : 0;
+        e.distance = static_cast<float>(t.index * trace.metresPerSample);
+        e.eventLoss = static_cast<float>(t.lossDb);
+        total += e.eventLoss;
+        e.totalLoss = total;
+        e.attenuation = static_cast<float>(trace.attenuationDbKm);
+        e.reflectance = static_cast<float>(t.reflectionDb);
+        e.codeLetter = t.isStart ? 'S' : t.isEnd ? 'E' : 'F';
+        events.push_back(e);
+    }
+    return events;
+}
 
 inline std::unique_ptr<TraceTable> benchTraceTable(int traces, int samples)
 {
@@ -29,20 +51,7 @@ inline std::unique_ptr<TraceTable> benchTraceTable(int traces, int samples)
         r.length = static_cast<float>(trace.metresPerSample * samples);
         r.wavelengthNm = spec.wavelengthNm;
         r.pulseWidthNs = spec.pulseWidthNs;
-        float total = 0;
-        for (const tracegen::TrueEvent& t : trace.events) {
-            EventItem e;
-            e.sampleIndex = t.index;
-            e.eventType = t.reflective ? 1 : 0;
-            e.distance = static_cast<float>(t.index * trace.metresPerSample);
-            e.eventLoss = static_cast<float>(t.lossDb);
-            total += e.eventLoss;
-            e.totalLoss = total;
-            e.attenuation = static_cast<float>(trace.attenuationDbKm);
-            e.reflectance = static_cast<float>(t.reflectionDb);
-            e.codeLetter = t.isStart ? 'S' : t.isEnd ? 'E' : 'F';
-            r.events.push_back(e);
-        }
+        r.events = benchEventsOf(trace);
         table->traceSlots[static_cast<std::size_t>(i)].loaded = 1;
         table->traceSlots[static_cast<std::size_t>(i)].fileName = "fibre" + std::to_string(i + 1) + ".sor";
     }

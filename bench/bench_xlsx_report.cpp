@@ -2,9 +2,10 @@
 // trace's texts, event table and a 642 x 350 PNG picture, saved with the atomic replace (fsync
 // included). The traces are generated (64 k samples each) with their events; their pictures are
 // placeholders of the real size drawn before the timing starts.
-#include "XlsxReport.h"
+#include "BenchTraceTable.h"
 #include "TestPng.h"
 #include "TraceGenerator.h"
+#include "XlsxReport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,26 +16,6 @@ namespace {
 
 constexpr int kTraces = 100;
 constexpr int kSamples = 64 * 1024;
-
-std::vector<EventItem> eventsOf(const tracegen::Trace& trace)
-{
-    std::vector<EventItem> events;
-    float total = 0;
-    for (const tracegen::TrueEvent& t : trace.events) {
-        EventItem e;
-        e.sampleIndex = t.index;
-        e.eventType = t.reflective ? 1 : 0;
-        e.distance = static_cast<float>(t.index * trace.metresPerSample);
-        e.eventLoss = static_cast<float>(t.lossDb);
-        total += e.eventLoss;
-        e.totalLoss = total;
-        e.attenuation = static_cast<float>(trace.attenuationDbKm);
-        e.reflectance = static_cast<float>(t.reflectionDb);
-        e.codeLetter = t.isStart ? 'S' : t.isEnd ? 'E' : 'F';
-        events.push_back(e);
-    }
-    return events;
-}
 
 const xlsxreport::ReportRequest& benchRequest()
 {
@@ -64,7 +45,7 @@ const xlsxreport::ReportRequest& benchRequest()
             t.date = "2026-12-01 10:00:00";
             t.wavelength = std::to_string(spec.wavelengthNm) + "nm";
             t.comment = "Acceptance test of fibre " + std::to_string(i + 1);
-            t.events = eventsOf(trace);
+            t.events = benchEventsOf(trace);
             t.picturePng = testpng::tracePicturePng(642, 350, static_cast<unsigned>(i + 1));
             r.traces.push_back(std::move(t));
         }
