@@ -24,8 +24,10 @@ constexpr const char* kHelp =
 #include "AnalysisRun.h"
 #include "TraceInput.h"
 
+#include "CliArgs.h"
 #include "ConfigStore.h"
 #include "DrawingApplication.h"
+#include "LanguageOption.h"
 #include "Dravik.h"
 #include "Settings.h"
 #include "Texts.h"
@@ -54,48 +56,22 @@ struct PrintOptions {
 
 std::string parseArguments(const std::vector<std::string>& args, PrintOptions& o)
 {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (arg.rfind("--", 0) != 0) {
-            if (!o.file.empty())
-                return "more than one file given";
-            o.file = arg;
-            continue;
-        }
-        if (arg == "--analyze") {
-            o.analyze = true;
-            continue;
-        }
-        std::string value;
-        if (const auto eq = arg.find('='); eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg.resize(eq);
-        } else {
-            if (i + 1 >= args.size())
-                return "option " + arg + " needs a value";
-            value = args[++i];
-        }
-        if (arg == "--pdf") {
-            o.pdf = value;
-        } else if (arg == "--method") {
-            o.method = parseAnalysisMethod(value);
-            if (!o.method)
-                return badAnalysisMethodText(value);
-        } else if (arg == "--language") {
-            if (value == "ch" || value == "zh")
-                o.language = kLanguageChinese;
-            else if (value == "en")
-                o.language = kLanguageEnglish;
-            else if (value == "pt")
-                o.language = kLanguagePortuguese;
-            else
-                return "unknown language '" + value + "' (ch, en or pt)";
-        } else {
-            return "unknown option " + arg;
-        }
-    }
-    if (o.file.empty())
+    CliArgs parser;
+    parser.flag("--analyze", o.analyze)
+        .option("--pdf", [&o](const std::string& v) { o.pdf = v; return std::string(); })
+        .option("--method", [&o](const std::string& v) {
+            o.method = parseAnalysisMethod(v);
+            return o.method ? std::string() : badAnalysisMethodText(v);
+        })
+        .option("--language", [&o](const std::string& v) { return parseLanguageOption(v, o.language); });
+    std::vector<std::string> files;
+    if (std::string problem = parser.parse(args, files); !problem.empty())
+        return problem;
+    if (files.size() > 1)
+        return "more than one file given";
+    if (files.empty())
         return "no file given";
+    o.file = files.front();
     if (o.pdf.empty())
         return "no output given (--pdf OUT)";
     return {};

@@ -32,8 +32,10 @@ constexpr const char* kHelp =
 } // namespace
 
 #ifdef OTDRCLI_DRAWING
+#include "CliArgs.h"
 #include "ConfigStore.h"
 #include "DrawingApplication.h"
+#include "LanguageOption.h"
 #include "ReportPrinter.h"
 #include "XlsxReportRequest.h"
 #include "Settings.h"
@@ -76,51 +78,17 @@ int layoutCodeOf(const std::string& perPage)
 
 std::string parseArguments(const std::vector<std::string>& args, ReportOptions& o)
 {
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        if (optionsEnded || arg.rfind("--", 0) != 0) {
-            o.inputs.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "--summary") {
-            o.summary = true;
-            continue;
-        }
-        std::string value;
-        if (const auto eq = arg.find('='); eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg.resize(eq);
-        } else {
-            if (i + 1 >= args.size())
-                return "option " + arg + " needs a value";
-            value = args[++i];
-        }
-        if (arg == "--pdf") {
-            o.pdf = value;
-        } else if (arg == "--xlsx") {
-            o.xlsx = value;
-        } else if (arg == "--per-page") {
-            o.waveList = layoutCodeOf(value);
-            if (o.waveList < 0)
-                return "traces per page must be 1, 2, 4, 6 or 8, not '" + value + "'";
-        } else if (arg == "--language") {
-            if (value == "ch" || value == "zh")
-                o.language = kLanguageChinese;
-            else if (value == "en")
-                o.language = kLanguageEnglish;
-            else if (value == "pt")
-                o.language = kLanguagePortuguese;
-            else
-                return "unknown language '" + value + "' (ch, en or pt)";
-        } else {
-            return "unknown option " + arg;
-        }
-    }
+    CliArgs parser;
+    parser.flag("--summary", o.summary)
+        .option("--pdf", [&o](const std::string& v) { o.pdf = v; return std::string(); })
+        .option("--xlsx", [&o](const std::string& v) { o.xlsx = v; return std::string(); })
+        .option("--per-page", [&o](const std::string& v) {
+            o.waveList = layoutCodeOf(v);
+            return o.waveList < 0 ? "traces per page must be 1, 2, 4, 6 or 8, not '" + v + "'" : std::string();
+        })
+        .option("--language", [&o](const std::string& v) { return parseLanguageOption(v, o.language); });
+    if (std::string problem = parser.parse(args, o.inputs); !problem.empty())
+        return problem;
     if (o.inputs.empty())
         return "no file or folder given";
     if (o.pdf.empty() && o.xlsx.empty())
