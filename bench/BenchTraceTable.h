@@ -11,6 +11,19 @@
 #include <string>
 #include <vector>
 
+// Trace i of the benchmarks: 30 km at 1310 or 1550 nm (alternately), eight events.
+inline tracegen::TraceSpec benchTraceSpec(int i, int samples)
+{
+    tracegen::TraceSpec spec;
+    spec.wavelengthNm = i % 2 ? 1550 : 1310;
+    spec.sampleCount = samples;
+    spec.fibreLengthM = 30000;
+    spec.seed = static_cast<unsigned>(i + 1);
+    for (int k = 1; k <= 8; ++k)
+        spec.events.push_back({k * 3000.0 + i, 0.1 + 0.02 * k, k % 3 == 0 ? 25.0 : 0.0});
+    return spec;
+}
+
 // The true events of a generated trace as the analysis would list them.
 inline std::vector<EventItem> benchEventsOf(const tracegen::Trace& trace)
 {
@@ -36,13 +49,7 @@ inline std::unique_ptr<TraceTable> benchTraceTable(int traces, int samples)
 {
     auto table = std::make_unique<TraceTable>();
     for (int i = 0; i < traces; ++i) {
-        tracegen::TraceSpec spec;
-        spec.wavelengthNm = i % 2 ? 1550 : 1310;
-        spec.sampleCount = samples;
-        spec.fibreLengthM = 30000;
-        spec.seed = static_cast<unsigned>(i + 1);
-        for (int k = 1; k <= 8; ++k)
-            spec.events.push_back({k * 3000.0 + i, 0.1 + 0.02 * k, k % 3 == 0 ? 25.0 : 0.0});
+        const tracegen::TraceSpec spec = benchTraceSpec(i, samples);
         const tracegen::Trace trace = tracegen::generate(spec);
         TraceRecord& r = table->record(i);
         r.samples = trace.samples;

@@ -4,6 +4,7 @@
 // generated with their events before the timing starts; the text is drawn on the offscreen
 // platform.
 #include "BenchTraceTable.h"
+#include "GuiBenchmarkMain.h"
 #include "ReportPrinter.h"
 
 #include "Settings.h"
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QString>
 
 #include <cstdlib>
@@ -53,11 +53,5 @@ BENCHMARK(BM_ReportPdf100TracesFourPerPage)->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char** argv)
 {
     // The configuration of the build's program folder is read, never written.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

@@ -4,13 +4,13 @@
 // templates with the atomic replace. A second benchmark times the pictures alone. The traces are
 // generated before the timing starts; the text is drawn on the offscreen platform.
 #include "BenchTraceTable.h"
+#include "GuiBenchmarkMain.h"
 #include "XlsxReportRequest.h"
 
 #include "Settings.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 
 #include <cstdlib>
 #include <filesystem>
@@ -69,11 +69,5 @@ BENCHMARK(BM_TracePictures100)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv)
 {
     // The configuration of the build's program folder is read, never written.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBenchmarks(argc, argv);
 }

@@ -30,13 +30,7 @@ const xlsxreport::ReportRequest& benchRequest()
         r.distanceUnit = "m";
         r.eventTitles = {"Event No.", "Distance(km)", "Section(km)", "Loss (dB)", "Total Loss (dB)", "Slope (dB/km)", "Reflectance (dB)"};
         for (int i = 0; i < kTraces; ++i) {
-            tracegen::TraceSpec spec;
-            spec.wavelengthNm = i % 2 ? 1550 : 1310;
-            spec.sampleCount = kSamples;
-            spec.fibreLengthM = 30000;
-            spec.seed = static_cast<unsigned>(i + 1);
-            for (int k = 1; k <= 8; ++k)
-                spec.events.push_back({k * 3000.0 + i, 0.1 + 0.02 * k, k % 3 == 0 ? 25.0 : 0.0});
+            const tracegen::TraceSpec spec = benchTraceSpec(i, kSamples);
             const tracegen::Trace trace = tracegen::generate(spec);
 
             xlsxreport::TraceTexts t;
